@@ -1,0 +1,23 @@
+// Every visible text of the page shell and its shared primitives, exactly as users read them.
+export const text = {
+  untitledTab: '未命名',
+  appErrorTitle: 'Tolvaren 加载失败',
+  viewErrorTitle: '这个视图出错了',
+  tabErrorTitle: '标签页加载失败',
+  unknownError: '未知错误',
+  retry: '重试',
+  backToSpace: '回到知识空间',
+  close: '关闭',
+  closeToast: '关闭提示',
+  cancel: '取消',
+  confirm: '确认',
+  confirmHint: '此操作立即生效。可以在设置中重置演示数据恢复到初始状态。',
+  loadingGraph: '正在加载关系图…',
+  loading: '正在加载…',
+  justNow: '刚刚',
+  minutesAgo: (m: number) => `${m} 分钟前`,
+  hoursAgo: (h: number) => `${h} 小时前`,
+  yesterday: '昨天',
+  daysAgo: (d: number) => `${d} 天前`,
+  lastChanged: (time: string) => `最后更改：${time}`,
+} as const
