@@ -1,0 +1,74 @@
+// What the notes model and search need to know about a board without opening it.
+import { parseBoard } from './parse'
+import { isLive } from './scene'
+import type { BoardElement, BoardScene } from './types'
+
+export interface BoardFacts {
+  /** Elements not deleted; 0 when the body does not parse. */
+  elementCount: number
+  /** The trimmed texts of the live text elements, one per line. */
+  text: string
+  /** Wiki-link targets in the live elements' links, without case-insensitive repeats. */
+  links: string[]
+}
+
+const WIKI_LINK = /\[\[([^\]|#]*)(?:#[^\]|]*)?(?:\|[^\]]*)?\]\]/g
+const SINGLE_WIKI_LINK = /^\s*\[\[([^\]|#]*)(?:#[^\]|]*)?(?:\|[^\]]*)?\]\]\s*$/
+
+export function sceneText(elements: readonly BoardElement[]): string {
+  return elements
+    .filter((el) => isLive(el) && el.type === 'text' && typeof el.text === 'string')
+    .map((el) => (el.text as string).trim())
+    .filter((line) => line !== '')
+    .join('\n')
+}
+
+export function sceneLinks(elements: readonly BoardElement[]): string[] {
+  const seen = new Set<string>()
+  const links: string[] = []
+  for (const el of elements) {
+    if (!isLive(el) || typeof el.link !== 'string') continue
+    for (const match of el.link.matchAll(WIKI_LINK)) {
+      const target = match[1].trim()
+      const key = target.toLowerCase()
+      if (!target || seen.has(key)) continue
+      seen.add(key)
+      links.push(target)
+    }
+  }
+  return links
+}
+
+export function sceneFacts(scene: BoardScene): BoardFacts {
+  return { elementCount: scene.elements.filter(isLive).length, text: sceneText(scene.elements), links: sceneLinks(scene.elements) }
+}
+
+const NO_FACTS: BoardFacts = Object.freeze({ elementCount: 0, text: '', links: [] }) as BoardFacts
+
+// Search reads every board's text on each query and the notes model re-derives links on every
+// save; remembering the facts per body keeps both from re-parsing (and decompressing) unchanged
+// boards. The keys are the notes' own content strings, so the cache holds no extra copies.
+const CACHE_LIMIT = 512
+const cache = new Map<string, BoardFacts>()
+
+export function boardFacts(content: string): BoardFacts {
+  const hit = cache.get(content)
+  if (hit) return hit
+  const parsed = parseBoard(content)
+  const facts = parsed.ok ? sceneFacts(parsed.scene) : NO_FACTS
+  if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value!)
+  cache.set(content, facts)
+  return facts
+}
+
+export const boardElementCount = (content: string): number => boardFacts(content).elementCount
+export const boardText = (content: string): string => boardFacts(content).text
+/** A copy, so callers may keep or change it. */
+export const boardLinks = (content: string): string[] => [...boardFacts(content).links]
+
+/** The target of a link that is exactly one wiki link (blanks around it allowed), else null. */
+export function singleLinkTarget(link: string): string | null {
+  const match = SINGLE_WIKI_LINK.exec(link)
+  const target = match?.[1].trim()
+  return target ? target : null
+}
