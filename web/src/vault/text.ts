@@ -1,0 +1,20 @@
+// Visible texts of the notes model, exactly as users read them.
+export const text = {
+  noteMissing: '笔记不存在',
+  noteInTrash: '该笔记在回收站中',
+  noteInTrashHint: '请先在回收站恢复后再打开',
+  trashAsk: (title: string) => `将《${title}》移入回收站？`,
+  trashAskHint: '笔记会保留在回收站中，可随时恢复。',
+  trashConfirm: '移入回收站',
+  trashed: '已移入回收站',
+  quotedTitle: (title: string) => `《${title}》`,
+  restored: '已从回收站恢复',
+  versionMissing: '历史版本不存在',
+  versionAsk: (revision: number) => `恢复到修订 ${revision}？`,
+  versionAskHint: '当前内容会先存为一个历史版本，恢复后仍可以再切回。',
+  versionConfirm: '恢复此版本',
+  versionSnapshot: '恢复前快照',
+  versionRestored: '已恢复历史版本',
+  versionRestoredHint: (title: string, revision: number) => `《${title}》· 修订 ${revision}`,
+  vaultScopeName: '文件区',
+} as const
