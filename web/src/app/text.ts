@@ -12,6 +12,7 @@ export const text = {
   cancel: '取消',
   confirm: '确认',
   confirmHint: '此操作立即生效。可以在设置中重置演示数据恢复到初始状态。',
+  spaceTitle: '知识空间',
   loadingGraph: '正在加载关系图…',
   loading: '正在加载…',
   justNow: '刚刚',
