@@ -1,0 +1,81 @@
+import { clearSearchCache, searchNotes } from './search'
+import type { Note } from './types'
+
+let seq = 0
+function note(title: string, extra: Partial<Note> = {}): Note {
+  seq++
+  return {
+    id: `n${seq}`,
+    title,
+    path: `Inbox/${title}.md`,
+    folderId: 'inbox',
+    content: '',
+    type: 'note',
+    tags: [],
+    links: [],
+    embeds: [],
+    meta: {},
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt: '2026-01-01T00:00:00.000Z',
+    revision: 1,
+    favorite: false,
+    ...extra,
+  }
+}
+
+beforeEach(() => clearSearchCache())
+
+describe('searchNotes', () => {
+  test.each([
+    ['equal title', 'agent', 'Agent', 16],
+    ['title prefix', 'age', 'Agent', 12],
+    ['title contains', 'gen', 'Agent', 9],
+    ['subsequence', 'agnt', 'Agent', 4],
+  ])('%s scores its title points', (_, query, title, score) => {
+    const [hit] = searchNotes([note(title, { path: "X/n.md" })], query)
+    expect(hit).toMatchObject({ score, matches: ['title'] })
+  })
+
+  test('tags, path and content add up; content counts at most five hits', () => {
+    const n = note('Memo', { tags: ['memory-x'], path: 'Memory/Memo.md', content: 'memory '.repeat(9) })
+    const [hit] = searchNotes([n], ' MEMORY ')
+    expect(hit.matches).toEqual(['tag', 'path', 'content'])
+    expect(hit.score).toBe(6 + 3 + 10)
+  })
+
+  test('trashed notes, underscore folders and empty queries find nothing', () => {
+    const notes = [note('Agent', { trashedAt: 'x' }), note('Agent', { path: '_sources/Agent.md' })]
+    expect(searchNotes(notes, 'agent')).toEqual([])
+    expect(searchNotes([note('Agent')], '   ')).toEqual([])
+  })
+
+  test('snippets surround the first content hit and mark what was cut', () => {
+    const before = '前'.repeat(40)
+    const after = '后'.repeat(60)
+    const [cut] = searchNotes([note('x', { content: `**${before}**关键${after}` })], '关键')
+    expect(cut.snippet).toBe(`…${'前'.repeat(30)}关键${'后'.repeat(50)}…`)
+    const [whole] = searchNotes([note('x', { content: '短 关键 文' })], '关键')
+    expect(whole.snippet).toBe('短 关键 文')
+    const [noContent] = searchNotes([note('关键', { content: `# 标题\n${'字'.repeat(100)}` })], '关键')
+    expect(noContent.snippet).toBe(`标题 ${'字'.repeat(77)}`)
+  })
+
+  test('boards are searched by their text, not their JSON', () => {
+    const scene = { type: 'excalidraw', elements: [{ type: 'text', id: 't', text: '白板上的字' }, { type: 'rect', id: 'elements' }] }
+    const board = note('Board', { type: 'drawing', content: `\`\`\`excalidraw\n${JSON.stringify(scene)}\n\`\`\`\n` })
+    expect(searchNotes([board], '白板')[0].snippet).toBe('白板上的字')
+    expect(searchNotes([board], 'elements')).toEqual([])
+  })
+
+  test('results sort by score, then title in zh-CN collation, and stop at the limit', () => {
+    const notes = [note('知识 agent'), note('阿 agent'), note('agent'), note('本 agent')]
+    expect(searchNotes(notes, 'agent').map((r) => r.title)).toEqual(['agent', '阿 agent', '本 agent', '知识 agent'])
+    expect(searchNotes(notes, 'agent', 2)).toHaveLength(2)
+  })
+
+  test('an edited note is searched by its new text', () => {
+    const n = note('x', { content: 'old words' })
+    expect(searchNotes([n], 'old')).toHaveLength(1)
+    expect(searchNotes([{ ...n, content: 'new words' }], 'old')).toHaveLength(0)
+  })
+})
