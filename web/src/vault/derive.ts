@@ -1,5 +1,5 @@
 import { boardLinks } from './board'
-import { extractEmbeds, extractLinks, extractTags } from './markdown'
+import { extractRefs } from './markdown'
 import type { Note } from './types'
 
 /** Re-derives tags, links and embeds after the content (or the type) changed. */
@@ -10,8 +10,9 @@ export function deriveNote<T extends Pick<Note, 'type' | 'content' | 'tags' | 'l
     note.embeds = []
     return note
   }
-  note.tags = extractTags(note.content)
-  note.links = extractLinks(note.content)
-  note.embeds = extractEmbeds(note.content)
+  const { tags, links, embeds } = extractRefs(note.content)
+  note.tags = tags
+  note.links = links
+  note.embeds = embeds
   return note
 }

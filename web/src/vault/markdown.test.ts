@@ -76,6 +76,10 @@ describe('plain text and excerpt', () => {
     expect(plainText(md)).toBe('标题 引用 粗体 和 斜体 删除 列表 code 链接 图 别名 Plain 图注 Bare 结尾')
   })
 
+  test('underscores inside a word are kept', () => {
+    expect(plainText('snake_case_name and __bold__')).toBe('snake_case_name and bold')
+  })
+
   test.each([
     ['short text is whole', 'abc', 5, 'abc'],
     ['long text is cut and marked', 'abcdefgh', 5, 'abcde…'],

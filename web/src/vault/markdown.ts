@@ -12,6 +12,7 @@ interface FencedBlock {
 
 function fencedBlocks(text: string): FencedBlock[] {
   const blocks: FencedBlock[] = []
+  if (!text.includes('```') && !text.includes('~~~')) return blocks
   let open: { fence: string; start: number } | null = null
   let lineStart = 0
   while (lineStart <= text.length) {
@@ -84,6 +85,18 @@ export function extractEmbeds(markdown: string): string[] {
   return targets(maskCode(markdown), EMBED)
 }
 
+export interface MarkdownRefs {
+  tags: string[]
+  links: string[]
+  embeds: string[]
+}
+
+/** Tags, links and embeds in one pass over the masked text. */
+export function extractRefs(markdown: string): MarkdownRefs {
+  const masked = maskCode(markdown)
+  return { tags: tagsOfMasked(masked), links: targets(masked, WIKI_LINK), embeds: targets(masked, EMBED) }
+}
+
 // A `#` at the start of the text or after whitespace or one of ( （ ， 。 ； ; : ：.
 // "C#" is therefore no tag, and neither is a URL fragment.
 const TAG = /(?<=^|[\s(（，。；;:：])#([\p{L}\p{N}_][\p{L}\p{N}_/-]*)/gu
@@ -91,9 +104,13 @@ export const MAX_TAG_LENGTH = 40
 
 /** Lower-cased tag names in text order; names longer than 40 characters are dropped. */
 export function extractTags(markdown: string): string[] {
+  return tagsOfMasked(maskCode(markdown))
+}
+
+function tagsOfMasked(masked: string): string[] {
   const seen = new Set<string>()
   const tags: string[] = []
-  for (const match of maskCode(markdown).matchAll(TAG)) {
+  for (const match of masked.matchAll(TAG)) {
     const name = match[1].toLowerCase()
     if ([...name].length > MAX_TAG_LENGTH || seen.has(name)) continue
     seen.add(name)
@@ -139,7 +156,9 @@ export function plainText(markdown: string): string {
     .replace(/^[ \t]*(?:>[ \t]?)+/gm, '')
     .replace(/^[ \t]*#{1,6}[ \t]+/gm, '')
     .replace(/^[ \t]*(?:[-*+]|\d+[.)])[ \t]+/gm, '')
-    .replace(/(\*{1,3}|_{1,3}|~{1,3})(?=\S)([^\n]*?\S)\1/g, '$2')
+    .replace(/(\*{1,3}|~{1,3})(?=\S)([^\n]*?\S)\1/g, '$2')
+    // Underscores inside a word (snake_case) are no emphasis.
+    .replace(/(?<![\p{L}\p{N}])(_{1,3})(?=\S)([^\n]*?\S)\1(?![\p{L}\p{N}])/gu, '$2')
     .replace(/\s+/g, ' ')
     .trim()
 }

@@ -73,6 +73,17 @@ describe('searchNotes', () => {
     expect(searchNotes(notes, 'agent', 2)).toHaveLength(2)
   })
 
+  test('a cut list ranks exactly like the full list', () => {
+    const names = ['知识', '阿', 'Beta', '本', 'alpha', '记忆', 'Zed', '上下文', '检索', '评测']
+    const notes = Array.from({ length: 60 }, (_, i) =>
+      note(`${names[i % names.length]} ${i % 7}`, { content: 'hit '.repeat(i % 4), tags: i % 5 === 0 ? ['hit'] : [] }),
+    )
+    const full = searchNotes(notes, 'hit', 1000)
+    for (const limit of [1, 7, 20, 59]) {
+      expect(searchNotes(notes, 'hit', limit)).toEqual(full.slice(0, limit))
+    }
+  })
+
   test('an edited note is searched by its new text', () => {
     const n = note('x', { content: 'old words' })
     expect(searchNotes([n], 'old')).toHaveLength(1)

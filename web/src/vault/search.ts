@@ -21,16 +21,36 @@ const SNIPPET_AFTER = 50
 const SNIPPET_PLAIN = 80
 const MAX_COUNTED_HITS = 5
 
-// Deriving the plain text is the costly step; a palette query runs it per keystroke over the whole
-// vault, so the text is kept per note until the content changes.
-const textCache = new Map<string, { content: string; text: string; lower: string }>()
+interface Searchable {
+  content: string
+  title: string
+  path: string
+  text: string
+  lower: string
+  lowerTitle: string
+  lowerPath: string
+  hidden: boolean
+}
 
-function searchableText(note: Note): { text: string; lower: string } {
-  const cached = textCache.get(note.id)
-  if (cached && cached.content === note.content) return cached
+// Deriving the plain text is the costly step; a palette query runs it per keystroke over the whole
+// vault, so the derived forms are kept per note until its content, title or path changes.
+const cache = new Map<string, Searchable>()
+
+function searchable(note: Note): Searchable {
+  const cached = cache.get(note.id)
+  if (cached && cached.content === note.content && cached.title === note.title && cached.path === note.path) return cached
   const text = note.type === 'drawing' ? boardText(note.content) : plainText(note.content)
-  const entry = { content: note.content, text, lower: text.toLowerCase() }
-  textCache.set(note.id, entry)
+  const entry: Searchable = {
+    content: note.content,
+    title: note.title,
+    path: note.path,
+    text,
+    lower: text.toLowerCase(),
+    lowerTitle: note.title.toLowerCase(),
+    lowerPath: note.path.toLowerCase(),
+    hidden: inUnderscoreFolder(note.path),
+  }
+  cache.set(note.id, entry)
   return entry
 }
 
@@ -60,47 +80,90 @@ function countHits(haystack: string, needle: string, cap: number): number {
   return count
 }
 
-function snippetAround(text: string, at: number, length: number): string {
-  const start = Math.max(0, at - SNIPPET_BEFORE)
-  const end = Math.min(text.length, at + length + SNIPPET_AFTER)
-  const core = text.slice(start, end).trim()
-  return `${start > 0 ? '…' : ''}${core}${end < text.length ? '…' : ''}`
+function snippetOf(entry: Searchable, hit: number, queryLength: number): string {
+  if (hit === -1) return [...entry.text].slice(0, SNIPPET_PLAIN).join('')
+  // Lower-casing keeps offsets for nearly all text; when it does not, cut the lower form instead.
+  const text = entry.lower.length === entry.text.length ? entry.text : entry.lower
+  const start = Math.max(0, hit - SNIPPET_BEFORE)
+  const end = Math.min(text.length, hit + queryLength + SNIPPET_AFTER)
+  return `${start > 0 ? '…' : ''}${text.slice(start, end).trim()}${end < text.length ? '…' : ''}`
+}
+
+interface Candidate {
+  note: Note
+  entry: Searchable
+  score: number
+  matches: SearchMatch[]
+  hit: number
+}
+
+const byRank = (a: Candidate, b: Candidate) => b.score - a.score || zhCollator.compare(a.note.title, b.note.title)
+
+/**
+ * The best `limit` candidates in rank order. Collation is slow, and a common word can match most
+ * of a large vault, so only candidates that can still make the cut are compared by title.
+ */
+function best(candidates: Candidate[], limit: number): Candidate[] {
+  if (candidates.length <= limit) return candidates.sort(byRank)
+  const scores = candidates.map((c) => c.score).sort((a, b) => b - a)
+  const threshold = scores[limit - 1]
+  const kept = candidates.filter((c) => c.score > threshold)
+  const tied = candidates.filter((c) => c.score === threshold)
+  const top: Candidate[] = []
+  for (const c of tied) {
+    // A bounded insertion keeps the tie-break at about n·log(limit) comparisons.
+    let lo = 0
+    let hi = top.length
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1
+      if (zhCollator.compare(top[mid].note.title, c.note.title) <= 0) lo = mid + 1
+      else hi = mid
+    }
+    if (lo < limit - kept.length) {
+      top.splice(lo, 0, c)
+      if (top.length > limit - kept.length) top.pop()
+    }
+  }
+  return [...kept.sort(byRank), ...top]
 }
 
 export function searchNotes(notes: readonly Note[], query: string, limit = 20): SearchResult[] {
   const q = query.trim().toLowerCase()
-  if (!q) return []
-  const results: SearchResult[] = []
+  if (!q || limit <= 0) return []
+  const candidates: Candidate[] = []
   for (const note of notes) {
-    if (note.trashedAt || inUnderscoreFolder(note.path)) continue
+    if (note.trashedAt) continue
+    const entry = searchable(note)
+    if (entry.hidden) continue
     const matches: SearchMatch[] = []
-    let score = titleScore(note.title.toLowerCase(), q)
+    let score = titleScore(entry.lowerTitle, q)
     if (score > 0) matches.push('title')
     if (note.tags.some((tag) => tag.includes(q))) {
       score += 6
       matches.push('tag')
     }
-    if (note.path.toLowerCase().includes(q)) {
+    if (entry.lowerPath.includes(q)) {
       score += 3
       matches.push('path')
     }
-    const { text, lower } = searchableText(note)
-    const hit = lower.indexOf(q)
+    const hit = entry.lower.indexOf(q)
     if (hit !== -1) {
-      score += 2 * countHits(lower, q, MAX_COUNTED_HITS)
+      score += 2 * countHits(entry.lower, q, MAX_COUNTED_HITS)
       matches.push('content')
     }
-    if (score === 0) continue
-    // Lower-casing keeps offsets for nearly all text; when it does not, fall back to the lower form.
-    const source = lower.length === text.length ? text : lower
-    const snippet = hit !== -1 ? snippetAround(source, hit, q.length) : [...text].slice(0, SNIPPET_PLAIN).join('')
-    results.push({ noteId: note.id, title: note.title, path: note.path, score, matches, snippet })
+    if (score > 0) candidates.push({ note, entry, score, matches, hit })
   }
-  results.sort((a, b) => b.score - a.score || zhCollator.compare(a.title, b.title))
-  return results.slice(0, limit)
+  return best(candidates, limit).map(({ note, entry, score, matches, hit }) => ({
+    noteId: note.id,
+    title: note.title,
+    path: note.path,
+    score,
+    matches,
+    snippet: snippetOf(entry, hit, q.length),
+  }))
 }
 
-/** Forgets cached search text, for tests and after a vault switch. */
+/** Forgets the cached search text, for tests and after a vault switch. */
 export function clearSearchCache(): void {
-  textCache.clear()
+  cache.clear()
 }
