@@ -1,6 +1,7 @@
 // Reading a board body in any of its three forms. Readers never throw: every failure is one of
 // the messages in text.ts, which the caller shows.
-import { decompressFromBase64 } from 'lz-string'
+// The package is CommonJS; its default export is what every loader agrees on.
+import LZString from 'lz-string'
 import { emptyScene, parseSceneJson } from './scene'
 import { drawingText as text } from './text'
 import type { BoardParse, EnvelopeParse } from './types'
@@ -38,7 +39,7 @@ export function parseEnvelopeBoard(body: string): EnvelopeParse {
   if (compressed) {
     // Editors re-wrap and indent long lines; base64 carries no whitespace of its own.
     try {
-      json = decompressFromBase64(block.data.replace(/\s+/g, '')) ?? ''
+      json = LZString.decompressFromBase64(block.data.replace(/\s+/g, '')) ?? ''
     } catch (err) {
       const message = err instanceof Error ? err.message : String(err)
       return { ok: false, error: message ? text.decompressFailedWith(message) : text.decompressFailed, compressed }

@@ -1,6 +1,6 @@
 // The three writers. Each output is the exact text that goes into the vault file, so key order,
 // indentation and line layout are part of the format.
-import { compressToBase64 } from 'lz-string'
+import LZString from 'lz-string'
 import { attachmentRefs, embeddedLine } from './embeddedFiles'
 import { BOARD_SOURCE, BOARD_VERSION, inlineFiles, isLive, storedAppState } from './scene'
 import {
@@ -143,7 +143,7 @@ export function serializeEnvelopeBoard(scene: BoardScene, options: EnvelopeOptio
   const files = inlineFiles(scene.files, new Set(attachments.map((ref) => ref.fileId)))
   const json = sceneJson(scene, scene.version, scene.source || BOARD_SOURCE, files)
   out.push('%%', '## Drawing', compressed ? '```compressed-json' : '```json')
-  out.push(compressed ? pieces(compressToBase64(json)).join('\n\n') : fenceSafe(json))
+  out.push(compressed ? pieces(LZString.compressToBase64(json)).join('\n\n') : fenceSafe(json))
   out.push('```', '', '%%')
   return out.join('\n') + '\n'
 }
