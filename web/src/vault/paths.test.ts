@@ -33,6 +33,8 @@ describe('names', () => {
     ['  x\\y*z?"<>|  ', 'x y z'],
     ['tab\tand\nnewline', 'tab and newline'],
     ['///', ''],
+    [' .. ', ''],
+    ['...', '...'],
   ])('cleanName(%j) = %j', (raw, clean) => {
     expect(cleanName(raw)).toBe(clean)
   })

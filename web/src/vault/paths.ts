@@ -52,12 +52,16 @@ export function rebuiltPath(folders: FolderLookup, note: Pick<Note, 'folderId' |
   return notePath(folders, note.folderId, note.title, noteExtension(note.content, note.path))
 }
 
-/** Characters no file system accepts in a name become blanks. */
+/**
+ * Characters no file system accepts in a name become blanks. A name of only `.` or `..` would
+ * make the note's path climb out of its folder, so it counts as no name.
+ */
 export function cleanName(name: string): string {
-  return name
+  const clean = name
     .replace(/[\\/:*?"<>|]/g, ' ')
     .replace(/\s+/g, ' ')
     .trim()
+  return clean === '.' || clean === '..' ? '' : clean
 }
 
 function firstFree(base: string, taken: Set<string>): string {
