@@ -39,6 +39,15 @@ describe('convertBoard', () => {
     expect(readEmbeddedFiles(native.content)).toEqual([{ fileId: 'att', path: '附件/a.png' }])
   })
 
+  it('leaves no second scene behind when a hand-edited native body has a heading above its fence', () => {
+    const native = `## 说明\n先看左边。\n\n${serializeNativeBoard(scene)}\n## Embedded Files\natt: [[附件/a.png]]\n`
+    const { content } = convertBoard(native, 'envelope')!
+    expect(content).not.toMatch(/```excalidraw/i)
+    expect(content).toContain('## 说明\n先看左边。\n\n## Embedded Files\natt: [[附件/a.png]]\n\n%%')
+    const parsed = parseBoard(content)
+    expect(parsed.ok && parsed.scene.elements).toEqual(scene.elements)
+  })
+
   it.each([
     ['a native board to native', emptyBoardContent(), 'native'],
     ['an envelope to envelope', serializeEnvelopeBoard(scene), 'envelope'],
