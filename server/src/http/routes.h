@@ -1,0 +1,23 @@
+#pragma once
+
+// Private to http/: the route tables and the one place that turns results into responses.
+
+#include <httplib.h>
+
+#include <string>
+
+#include "app/service_state.h"
+#include "common/result.h"
+#include "events/hub.h"
+
+namespace tolvaren::http {
+
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+void send_error(httplib::Response& res, const common::Error& error);
+void send_json(httplib::Response& res, std::string body, int status = 200);
+
+void register_vault_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
+void register_settings_routes(httplib::Server& server, app::ServiceState& state);
+
+}  // namespace tolvaren::http

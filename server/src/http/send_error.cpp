@@ -1,0 +1,46 @@
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "http/routes.h"
+
+namespace tolvaren::http {
+
+namespace {
+
+int status_for(common::ErrorCode code) {
+  switch (code) {
+  case common::ErrorCode::BadRequest:
+    return 400;
+  case common::ErrorCode::Forbidden:
+    return 403;
+  case common::ErrorCode::NotFound:
+    return 404;
+  case common::ErrorCode::Conflict:
+    return 409;
+  case common::ErrorCode::Unavailable:
+    return 503;
+  case common::ErrorCode::Io:
+  case common::ErrorCode::Internal:
+    return 500;
+  }
+  return 500;
+}
+
+}  // namespace
+
+void send_error(httplib::Response& res, const common::Error& error) {
+  int status = status_for(error.code);
+  if (status >= 500 || !error.detail.empty())
+    common::log_line("HTTP " + std::to_string(status) + " " + error.message + (error.detail.empty() ? "" : "（" + error.detail + "）"));
+  nlohmann::json body = {{"error", error.message}};
+  send_json(res, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
+}
+
+void send_json(httplib::Response& res, std::string body, int status) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(body, kJsonType);
+}
+
+}  // namespace tolvaren::http

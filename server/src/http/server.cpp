@@ -1,0 +1,130 @@
+#include "http/server.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "common/fd.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "http/request_guard.h"
+#include "http/routes.h"
+#include "http/static_files.h"
+
+namespace tolvaren::http {
+
+using common::Error;
+using common::ErrorCode;
+
+namespace {
+
+// Each open event stream holds a worker for as long as it is open, on top of ordinary requests.
+constexpr std::size_t kWorkers = 48;
+constexpr std::size_t kLargestBody = 64 * 1024 * 1024;
+
+void serve_file(httplib::Response& res, const StaticFile& file) {
+  auto fd = std::make_shared<common::UniqueFd>(::open(file.file.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd->valid() || ::fstat(fd->get(), &info) != 0)
+    return send_error(res, Error{ErrorCode::NotFound, std::string(text::kNotFound), file.file});
+  res.set_header("Cache-Control", file.cache_control);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  // A content provider with a length streams the file without copying it or compressing it.
+  res.set_content_provider(static_cast<std::size_t>(info.st_size), file.content_type,
+                           [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             char buffer[65536];
+                             std::size_t chunk = std::min(length, sizeof buffer);
+                             ssize_t n = ::pread(fd->get(), buffer, chunk, static_cast<off_t>(offset));
+                             if (n <= 0)
+                               return false;
+                             return sink.write(buffer, static_cast<std::size_t>(n));
+                           });
+}
+
+}  // namespace
+
+struct HttpService::Impl {
+  app::ServiceState& state;
+  events::Hub& hub;
+  std::string dist_root;
+  int port;
+  httplib::Server server;
+};
+
+HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string dist_root, int port)
+    : m_impl(new Impl{state, hub, std::move(dist_root), port, {}}) {
+  auto& server = m_impl->server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server.set_payload_max_length(kLargestBody);
+  server.set_keep_alive_max_count(1000);
+  server.set_keep_alive_timeout(10);
+
+  int port_number = port;
+  server.set_pre_routing_handler([port_number](const httplib::Request& req, httplib::Response& res) {
+    std::optional<std::string_view> origin;
+    std::string origin_header = req.get_header_value("Origin");
+    if (req.has_header("Origin"))
+      origin = origin_header;
+    std::string host = req.get_header_value("Host");
+    switch (check_request(req.method, host, origin, port_number)) {
+    case Refusal::None:
+      return httplib::Server::HandlerResponse::Unhandled;
+    case Refusal::Host:
+      send_error(res, Error{ErrorCode::Forbidden, std::string(text::kHostRefused), "Host " + host});
+      return httplib::Server::HandlerResponse::Handled;
+    case Refusal::Origin:
+      send_error(res, Error{ErrorCode::Forbidden, std::string(text::kOriginRefused), "Origin " + origin_header});
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+    std::string what = "unknown";
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& exception) {
+      what = exception.what();
+    } catch (...) {
+    }
+    send_error(res, Error{ErrorCode::Internal, std::string(text::kInternal), req.method + " " + req.path + ": " + what});
+  });
+
+  register_vault_routes(server, state, hub);
+  register_settings_routes(server, state);
+
+  auto unknown_endpoint = [](const httplib::Request& req, httplib::Response& res) {
+    send_error(res, Error{ErrorCode::NotFound, std::string(text::kNoSuchEndpoint), ""});
+    (void)req;
+  };
+  server.Get(R"(/api/.*)", unknown_endpoint);
+  server.Post(R"(/api/.*)", unknown_endpoint);
+  server.Put(R"(/api/.*)", unknown_endpoint);
+  server.Delete(R"(/api/.*)", unknown_endpoint);
+  server.Patch(R"(/api/.*)", unknown_endpoint);
+
+  std::string dist = m_impl->dist_root;
+  server.Get(R"(/.*)", [dist](const httplib::Request& req, httplib::Response& res) {
+    auto file = resolve_static_file(dist, req.path);
+    if (!file.found)
+      return send_error(res, Error{ErrorCode::NotFound, std::string(text::kNotFound), ""});
+    serve_file(res, file);
+  });
+}
+
+HttpService::~HttpService() = default;
+
+common::Result<void> HttpService::bind() {
+  if (!m_impl->server.bind_to_port("127.0.0.1", m_impl->port))
+    return Error{ErrorCode::Io, "无法监听 127.0.0.1:" + std::to_string(m_impl->port) + "，端口可能已被占用",
+                 "bind"};
+  return {};
+}
+
+void HttpService::serve() { m_impl->server.listen_after_bind(); }
+
+void HttpService::stop() { m_impl->server.stop(); }
+
+}  // namespace tolvaren::http

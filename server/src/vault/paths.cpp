@@ -1,0 +1,159 @@
+#include "vault/paths.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "common/text.h"
+
+namespace tolvaren::vault {
+
+using common::Error;
+using common::ErrorCode;
+using common::Result;
+
+namespace {
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size())
+    return false;
+  auto tail = text.substr(text.size() - suffix.size());
+  for (std::size_t char_idx = 0; char_idx < suffix.size(); ++char_idx) {
+    char a = tail[char_idx];
+    if (a >= 'A' && a <= 'Z')
+      a = static_cast<char>(a - 'A' + 'a');
+    if (a != suffix[char_idx])
+      return false;
+  }
+  return true;
+}
+
+Error bad_path(std::string_view message, std::string_view raw) {
+  return Error{ErrorCode::BadRequest, std::string(message), "path " + std::string(raw)};
+}
+
+}  // namespace
+
+std::string_view note_extension(std::string_view path) {
+  if (ends_with_ignoring_case(path, ".excalidraw.md"))
+    return path.substr(path.size() - 14);
+  if (ends_with_ignoring_case(path, ".excalidraw"))
+    return path.substr(path.size() - 11);
+  if (ends_with_ignoring_case(path, ".md"))
+    return path.substr(path.size() - 3);
+  return {};
+}
+
+bool has_note_extension(std::string_view name) {
+  auto extension = note_extension(name);
+  // A bare ".md" is a dot file, not a note with an empty title.
+  return !extension.empty() && extension.size() < name.size();
+}
+
+Result<std::string> normalize_note_path(std::string_view raw) {
+  if (raw.size() > 4096)
+    return bad_path(text::kPathTooLong, raw.substr(0, 64));
+  for (unsigned char c : raw) {
+    if (c < 0x20 || c == 0x7f)
+      return bad_path(text::kPathBadCharacter, raw);
+  }
+  std::string slashed(raw);
+  for (auto& c : slashed) {
+    if (c == '\\')
+      c = '/';
+  }
+  if (!slashed.empty() && slashed.front() == '/')
+    return bad_path(text::kPathAbsolute, raw);
+  if (slashed.size() >= 2 && slashed[1] == ':')
+    return bad_path(text::kPathAbsolute, raw);
+
+  std::vector<std::string_view> segments;
+  std::string_view rest(slashed);
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    auto segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (segment.empty() || segment == ".")
+      continue;
+    if (segment == "..")
+      return bad_path(text::kPathParent, raw);
+    if (segment.front() == '.')
+      return bad_path(text::kPathHidden, raw);
+    if (segment.size() > 255)
+      return bad_path(text::kPathTooLong, raw);
+    segments.push_back(segment);
+  }
+  if (segments.empty())
+    return bad_path(text::kPathEmpty, raw);
+  if (!has_note_extension(segments.back()))
+    return bad_path(text::kPathExtension, raw);
+
+  std::string normalized;
+  for (auto segment : segments) {
+    if (!normalized.empty())
+      normalized.push_back('/');
+    normalized.append(segment);
+  }
+  return normalized;
+}
+
+std::string title_from_path(std::string_view path) {
+  auto slash = path.rfind('/');
+  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto extension = note_extension(name);
+  return std::string(name.substr(0, name.size() - extension.size()));
+}
+
+std::string parent_of(std::string_view path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return {};
+  return std::string(path.substr(0, slash));
+}
+
+std::string join_path(std::string_view root, std::string_view relative) {
+  std::string joined(root);
+  if (relative.empty())
+    return joined;
+  if (joined.empty() || joined.back() != '/')
+    joined.push_back('/');
+  joined.append(relative);
+  return joined;
+}
+
+std::string free_name(const std::string& path, const std::function<bool(const std::string&)>& taken) {
+  if (!taken(path))
+    return path;
+  auto extension = note_extension(path);
+  std::string stem = path.substr(0, path.size() - extension.size());
+  for (int number = 2;; ++number) {
+    std::string candidate = stem + " " + std::to_string(number) + std::string(extension);
+    if (!taken(candidate))
+      return candidate;
+  }
+}
+
+Result<void> ensure_folders(const std::string& root, std::string_view relative_dir) {
+  std::string current = root;
+  std::string_view rest = relative_dir;
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    auto segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    current = join_path(current, segment);
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode))
+        return Error{ErrorCode::BadRequest, std::string(text::kPathOutside), "not a directory: " + current};
+      continue;
+    }
+    if (errno != ENOENT)
+      return Error::from_errno(ErrorCode::Io, std::string(text::kWriteFailed), "lstat " + current);
+    if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+      return Error::from_errno(ErrorCode::Io, std::string(text::kWriteFailed), "mkdir " + current);
+  }
+  return {};
+}
+
+}  // namespace tolvaren::vault

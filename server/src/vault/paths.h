@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+// Vault-relative paths: `/`-separated, no empty, `.` or `..` segments, never absolute.
+namespace tolvaren::vault {
+
+/// Checks a note path that came from a request and returns it normalised (`\` becomes `/`,
+/// empty and `.` segments are dropped). Refuses `..`, absolute paths, NUL and control characters,
+/// dot files and dot folders (`.quob/` among them) and any extension but a note's.
+common::Result<std::string> normalize_note_path(std::string_view raw);
+
+/// True for `.md`, `.excalidraw.md` and `.excalidraw` names, in any case.
+bool has_note_extension(std::string_view name);
+
+/// The note extension of a path as written in it (`.excalidraw.md` wins over `.md`), or "".
+std::string_view note_extension(std::string_view path);
+
+/// Last segment without its note extension.
+std::string title_from_path(std::string_view path);
+
+/// Folder part of a relative path ("" at the root).
+std::string parent_of(std::string_view path);
+
+/// `root` + "/" + `relative`, or `root` itself for an empty relative path.
+std::string join_path(std::string_view root, std::string_view relative);
+
+/// The first of `path`, "{stem} 2{ext}", "{stem} 3{ext}"… for which `taken` is false.
+std::string free_name(const std::string& path, const std::function<bool(const std::string&)>& taken);
+
+/// Creates the folders of `relative_dir` under `root` one by one, refusing any existing component
+/// that is not a real directory (a symlink could lead out of the vault).
+common::Result<void> ensure_folders(const std::string& root, std::string_view relative_dir);
+
+}  // namespace tolvaren::vault
