@@ -105,6 +105,14 @@ describe('trash and restore', () => {
   })
 })
 
+test('a note that vanished while the dialog was open is reported, not trashed', () => {
+  const id = createNote({ title: 'x' })
+  trashNote(id)
+  useNotesStore.setState({ notes: [] })
+  runConfirm()
+  expect(lastToast()).toMatchObject({ title: '笔记不存在', tone: 'error' })
+})
+
 describe('restoreNoteVersion', () => {
   test('a missing version is reported', () => {
     restoreNoteVersion(createNote(), 'ver_x')

@@ -90,7 +90,13 @@ export function trashNote(id: string): void {
     confirmLabel: text.trashConfirm,
     tone: 'danger',
     onConfirm: () => {
-      const title = noteById(id)?.title ?? note.title
+      // The note may have gone while the dialog was open (a disk change, an emptied trash).
+      const current = noteById(id)
+      if (!current) {
+        toast({ title: text.noteMissing, tone: 'error' })
+        return
+      }
+      const title = current.title
       deleteNote(id)
       closeTabsOf(id)
       toast({ title: text.trashed, description: text.quotedTitle(title) })
@@ -120,6 +126,10 @@ export function restoreNoteVersion(noteId: string, versionId: string): void {
     confirmLabel: text.versionConfirm,
     tone: 'danger',
     onConfirm: () => {
+      if (!noteById(noteId)) {
+        toast({ title: text.versionMissing, tone: 'error' })
+        return
+      }
       for (const tab of useWorkspaceStore.getState().tabs) {
         if (tab.kind === 'note' && tab.refId === noteId) clearDraft(tab.id)
       }

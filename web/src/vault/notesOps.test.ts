@@ -7,6 +7,7 @@ import {
   deleteFolder,
   deleteNote,
   emptyTrash,
+  ensureFolderPath,
   hydrateFromVault,
   MAX_VERSIONS,
   moveFolder,
@@ -187,6 +188,12 @@ describe('moving and deleting folders', () => {
     expect(noteOf(id)).toMatchObject({ folderId: 'inbox', path: 'Inbox/y.md' })
     deleteFolder('inbox')
     expect(folderNamed('Inbox')).toBeTruthy()
+  })
+
+  test('a folder path is ensured in the store, reusing what exists', () => {
+    const id = ensureFolderPath('/Knowledge/Memory/New/')
+    expect(state().folders.find((f) => f.id === id)).toMatchObject({ name: 'New', parentId: 'm', order: 0 })
+    expect(ensureFolderPath('Knowledge/Memory')).toBe('m')
   })
 
   test('a folder cannot move into itself or below itself', () => {

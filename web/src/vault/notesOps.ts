@@ -249,6 +249,15 @@ export function moveFolder(id: string, parentId: string | null): boolean {
   return true
 }
 
+/** The id of the folder at a vault folder path, creating the missing folders of the chain. */
+export function ensureFolderPath(path: string): string {
+  let id = ''
+  set((s) => {
+    id = ensureFolderChain(s.folders, path.replace(/^\/+|\/+$/g, ''))
+  })
+  return id
+}
+
 export function toggleFolder(id: string): void {
   set((s) => {
     const folder = findFolder(s, id)
