@@ -36,7 +36,15 @@ function fenceSafe(json: string): string {
 
 /** A value on one line of an index section: line breaks and the blanks around them become one blank. */
 function oneLine(value: string): string {
-  return value.replace(/\s*[\r\n]\s*/g, ' ')
+  // Split rather than one regular expression: a pattern around line breaks backtracks over long
+  // runs of blanks.
+  const parts = value.split(/\r\n|\r|\n/)
+  if (parts.length === 1) return value
+  const last = parts.length - 1
+  return parts
+    .map((part, i) => (i === 0 ? part.trimEnd() : i === last ? part.trimStart() : part.trim()))
+    .filter((part, i) => part !== '' || i === 0 || i === last)
+    .join(' ')
 }
 
 export function serializeNativeBoard(scene: BoardScene, refs: readonly EmbeddedFileRef[] = []): string {
