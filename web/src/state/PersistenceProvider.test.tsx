@@ -84,6 +84,33 @@ describe('PersistenceProvider', () => {
     expect(stored().workspace.tabs[0].draft).toBeUndefined()
   })
 
+  it.each([
+    ['vault', 0],
+    ['local', null],
+  ] as const)('over the quota in mode %s saves without the notes only where the files hold them', (mode, notesSaved) => {
+    const realSetItem = Storage.prototype.setItem
+    // A quota that only a snapshot without notes fits into.
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+      if (JSON.parse(value).notes.length > 0) throw new DOMException('full', 'QuotaExceededError')
+      realSetItem.call(this, key, value)
+    })
+    render(<PersistenceProvider />)
+    act(() => {
+      setVault({ mode })
+      setTheme('dark')
+    })
+    vi.advanceTimersByTime(400)
+    setItem.mockRestore()
+    if (notesSaved === null) {
+      // In browser-storage mode the snapshot is the only copy of the notes: never drop them.
+      expect(stored()).toBeNull()
+      return
+    }
+    expect(stored().notes).toHaveLength(notesSaved)
+    expect(stored().folders).toHaveLength(15)
+    expect(stored().workspace.theme).toBe('dark')
+  })
+
   it('survives a storage that refuses writes', () => {
     const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError')

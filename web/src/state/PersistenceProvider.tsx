@@ -5,8 +5,8 @@ import { useNotesStore } from '../vault/notesStore'
 import { flushDirtyDrafts } from './drafts'
 import { persistedStores } from './persistedStores'
 import { resetDemoData } from './resetDemoData'
-import { clearPersisted, savePersisted } from './snapshot'
-import { snapshotState } from './snapshotState'
+import { clearPersisted } from './snapshot'
+import { saveSnapshot } from './snapshotState'
 import { text } from './text'
 
 export const SAVE_DELAY_MS = 400
@@ -59,7 +59,7 @@ export function PersistenceProvider({ startVaultConnection, children }: Persiste
       clearTimeout(timer)
       timer = setTimeout(() => {
         timer = undefined
-        savePersisted(snapshotState())
+        saveSnapshot()
       }, SAVE_DELAY_MS)
     }
     const unsubscribers = [
@@ -70,7 +70,7 @@ export function PersistenceProvider({ startVaultConnection, children }: Persiste
     const onUnload = () => {
       flushDirtyDrafts()
       clearTimeout(timer)
-      savePersisted(snapshotState())
+      saveSnapshot()
     }
     // WebKit does not always fire `beforeunload` when the window closes; `pagehide` covers it.
     window.addEventListener('beforeunload', onUnload)

@@ -71,12 +71,19 @@ export function loadPersisted(): StoredSnapshot | null {
   }
 }
 
-/** Writes the snapshot; a full or disabled storage leaves the client working in memory. */
-export function savePersisted(snapshot: Snapshot): void {
+/**
+ * Writes the snapshot and tells whether it was stored; a full or disabled storage leaves the
+ * client working in memory.
+ */
+export function savePersisted(snapshot: Snapshot): boolean {
   try {
-    storage()?.setItem(STORAGE_KEY, JSON.stringify(snapshot))
+    const store = storage()
+    if (!store) return false
+    store.setItem(STORAGE_KEY, JSON.stringify(snapshot))
+    return true
   } catch {
     // Quota exceeded or storage disabled: keep going without a saved copy.
+    return false
   }
 }
 

@@ -2,7 +2,7 @@ import { nowIso } from '../app/ids'
 import { useWorkspaceStore } from '../app/workspaceStore'
 import { useNotesStore } from '../vault/notesStore'
 import { persistedStores, type AgentSnapshotFields } from './persistedStores'
-import { SNAPSHOT_VERSION, type Snapshot } from './snapshot'
+import { savePersisted, SNAPSHOT_VERSION, type Snapshot } from './snapshot'
 
 /** The snapshot of the current stores, fields in their stored order. */
 export function snapshotState(): Snapshot {
@@ -35,4 +35,15 @@ export function snapshotState(): Snapshot {
     },
     savedAt: nowIso(),
   }
+}
+
+/**
+ * Saves the current stores. In local-file mode the copy of the vault's notes can outgrow the
+ * storage quota, which would lose the tabs and preferences with it; the files hold those notes,
+ * so the snapshot is then saved without them.
+ */
+export function saveSnapshot(): void {
+  const snapshot = snapshotState()
+  if (savePersisted(snapshot)) return
+  if (useWorkspaceStore.getState().vault.mode === 'vault') savePersisted({ ...snapshot, notes: [] })
 }
