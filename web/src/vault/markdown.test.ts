@@ -76,6 +76,10 @@ describe('plain text and excerpt', () => {
     expect(plainText(md)).toBe('标题 引用 粗体 和 斜体 删除 列表 code 链接 图 别名 Plain 图注 Bare 结尾')
   })
 
+  test('task-list boxes are markup too', () => {
+    expect(plainText('- [ ] 买书\n- [x] 读完\n[ ] 不是列表')).toBe('买书 读完 [ ] 不是列表')
+  })
+
   test('underscores inside a word are kept', () => {
     expect(plainText('snake_case_name and __bold__')).toBe('snake_case_name and bold')
   })
