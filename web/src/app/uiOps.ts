@@ -94,7 +94,7 @@ export function openClipDialog(url = ''): void {
 }
 
 export function closeClipDialog(): void {
-  set({ clipDialogOpen: false, clipDialogUrl: '' })
+  set({ clipDialogOpen: false })
 }
 
 export function openAttachmentCleanup(): void {
