@@ -12,7 +12,13 @@ export type {
   EnvelopeParse,
 } from './types'
 export { BOARD_SOURCE, BOARD_VERSION, emptyScene } from './scene'
-export { isEnvelopeBoard, isEnvelopeBoard as isDrawingDocument, parseBoard, parseEnvelopeBoard } from './parse'
+export {
+  drawingBlockCompressed,
+  isEnvelopeBoard,
+  isEnvelopeBoard as isDrawingDocument,
+  parseBoard,
+  parseEnvelopeBoard,
+} from './parse'
 export {
   serializeEnvelopeBoard,
   serializeEnvelopeFile,
@@ -20,6 +26,7 @@ export {
   serializeRawBoard,
   type EnvelopeOptions,
 } from './serialize'
+export { boardWriter, type StoredBoard } from './boardWriter'
 export { attachmentRefs, readEmbeddedFiles, setEmbeddedFile } from './embeddedFiles'
 export { convertBoard, withInlineImages, type ConvertedBoard } from './convert'
 export {

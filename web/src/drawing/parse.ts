@@ -28,6 +28,11 @@ function lastDrawingBlock(body: string): { compressed: boolean; data: string } |
   return found ? { compressed: found[1] === 'compressed-json', data: found[2] } : null
 }
 
+/** Whether the body's Drawing block is compressed; null when it has none. */
+export function drawingBlockCompressed(body: string): boolean | null {
+  return lastDrawingBlock(body)?.compressed ?? null
+}
+
 /** Reads only the "## Drawing" block of an envelope body. */
 export function parseEnvelopeBoard(body: string): EnvelopeParse {
   const block = lastDrawingBlock(body)
