@@ -1,0 +1,59 @@
+import { useEffect, useMemo, useState } from 'react'
+import { useResolvedTheme } from '../app/theme'
+import { parseBoard } from '../drawing'
+import { exportSceneSvg } from './drawingExport'
+import { text } from './text'
+
+type Result = { key: string; svg: string; error?: undefined } | { key: string; error: string; svg?: undefined }
+
+function messageOf(err: unknown): string {
+  if (err instanceof Error) return err.message
+  return typeof err === 'string' ? err : ''
+}
+
+/** A drawing document (any of the board forms) shown as a read-only picture. */
+export function DrawingPreview({ code }: { code: string }) {
+  const theme = useResolvedTheme()
+  const parsed = useMemo(() => parseBoard(code), [code])
+  const key = `${theme}\n${code}`
+  const [result, setResult] = useState<Result | null>(null)
+
+  useEffect(() => {
+    if (!parsed.ok) return
+    let current = true
+    exportSceneSvg(parsed.scene, theme === 'dark').then(
+      (svg) => current && setResult({ key, svg }),
+      (err: unknown) => current && setResult({ key, error: messageOf(err) }),
+    )
+    return () => {
+      current = false
+    }
+  }, [parsed, theme, key])
+
+  if (!parsed.ok) {
+    return (
+      <div className="drawing-embed" data-state="error">
+        {text.drawingFailed}
+        {parsed.error}
+      </div>
+    )
+  }
+  const shown = result?.key === key ? result : null
+  if (!shown) {
+    return (
+      <div className="drawing-embed" data-state="loading">
+        {text.drawingLoading}
+      </div>
+    )
+  }
+  if (shown.error !== undefined) {
+    return (
+      <div className="drawing-embed" data-state="error">
+        {text.drawingFailed}
+        {shown.error}
+      </div>
+    )
+  }
+  // The exporter writes the SVG itself from the scene; element text is escaped in it.
+  return <div className="drawing-embed" data-state="ready" dangerouslySetInnerHTML={{ __html: shown.svg }} />
+}

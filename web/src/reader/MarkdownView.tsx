@@ -1,0 +1,176 @@
+import { createContext, useContext, useMemo, type ComponentProps, type MouseEvent, type ReactNode } from 'react'
+import Markdown, { type Components, type ExtraProps } from 'react-markdown'
+import remarkGfm from 'remark-gfm'
+import { Attachment } from './Attachment'
+import { attachmentKind } from './attachments'
+import { DrawingPreview } from './DrawingPreview'
+import { MermaidBlock } from './MermaidBlock'
+import { NoteEmbed } from './NoteEmbed'
+import { decodeSpecial, EMBED_PREFIX, preprocessMarkdown, TAG_PREFIX, WIKI_PREFIX } from './preprocess'
+import { text } from './text'
+import './noteBody.css'
+
+export interface MarkdownViewProps {
+  /** Markdown text. */
+  content: string
+  /** Opens an existing wiki-link target. */
+  onOpenLink: (target: string) => void
+  /** A wiki link whose target does not exist was clicked. */
+  onMissingLinkClick?: (target: string) => void
+  /** Whether a wiki-link target exists; without it every link counts as existing. */
+  linkExists?: (target: string) => boolean
+  onTagClick?: (tag: string) => void
+  /** The note's vault-relative folder: relative attachment paths resolve from it. */
+  baseDir?: string
+  /** Added to the root, which always has `note-body`; `compact` selects the small variant. */
+  className?: string
+}
+
+type RenderContext = Pick<MarkdownViewProps, 'onOpenLink' | 'onMissingLinkClick' | 'linkExists' | 'onTagClick' | 'baseDir'>
+
+const RenderContext = createContext<RenderContext>({ onOpenLink: () => {} })
+
+type HastElement = NonNullable<ExtraProps['node']>
+type HastChild = HastElement['children'][number]
+
+function textOf(node: HastElement | HastChild): string {
+  if (node.type === 'text') return node.value
+  if (node.type === 'element') return node.children.map(textOf).join('')
+  return ''
+}
+
+/** A URL with a scheme, protocol-relative or rooted: not a path inside the vault. */
+function isAbsoluteUrl(url: string): boolean {
+  return /^[a-z][a-z0-9+.-]*:/i.test(url) || url.startsWith('/')
+}
+
+function decodeOrKeep(url: string): string {
+  try {
+    return decodeURIComponent(url)
+  } catch {
+    return url
+  }
+}
+
+/** The embed target when the paragraph holds nothing but one embed image. */
+function soleEmbed(node: HastElement | undefined): { target: string; alt: string } | null {
+  if (!node) return null
+  const content = node.children.filter((c) => !(c.type === 'text' && c.value.trim() === ''))
+  if (content.length !== 1) return null
+  const only = content[0]
+  if (only.type !== 'element' || only.tagName !== 'img') return null
+  const target = decodeSpecial(String(only.properties.src ?? ''), EMBED_PREFIX)
+  return target === null ? null : { target, alt: String(only.properties.alt ?? '') }
+}
+
+function Embed({ target, alt, inline }: { target: string; alt: string; inline: boolean }) {
+  const { baseDir } = useContext(RenderContext)
+  if (attachmentKind(target)) {
+    return <Attachment target={target} from={baseDir} label={alt} inline={inline} fallback={`![[${target}]]`} />
+  }
+  return <NoteEmbed title={target} label={alt !== target ? alt : undefined} inline={inline} />
+}
+
+function Paragraph({ node, children, ...rest }: ComponentProps<'p'> & ExtraProps) {
+  const embed = soleEmbed(node)
+  if (embed) return <Embed target={embed.target} alt={embed.alt} inline={false} />
+  return <p {...rest}>{children}</p>
+}
+
+function Image({ node: _node, src, alt = '', ...rest }: ComponentProps<'img'> & ExtraProps) {
+  const { baseDir } = useContext(RenderContext)
+  const url = typeof src === 'string' ? src : ''
+  const embedTarget = decodeSpecial(url, EMBED_PREFIX)
+  if (embedTarget !== null) return <Embed target={embedTarget} alt={alt} inline />
+  if (url && !isAbsoluteUrl(url)) {
+    const target = decodeOrKeep(url)
+    return <Attachment target={target} from={baseDir} label={alt} inline fallback={`![${alt}](${target})`} />
+  }
+  return <img {...rest} src={url || undefined} alt={alt} />
+}
+
+function WikiLink({ target, children }: { target: string; children: ReactNode }) {
+  const { onOpenLink, onMissingLinkClick, linkExists } = useContext(RenderContext)
+  const exists = linkExists ? linkExists(target) : true
+  const onClick = (event: MouseEvent) => {
+    event.preventDefault()
+    if (exists) onOpenLink(target)
+    else onMissingLinkClick?.(target)
+  }
+  return (
+    <a
+      href={`#${target}`}
+      className="wiki-link"
+      data-missing={exists ? 'false' : 'true'}
+      title={exists ? text.openWikiLink(target) : text.createWikiLink(target)}
+      onClick={onClick}
+    >
+      {children}
+    </a>
+  )
+}
+
+function Tag({ name }: { name: string }) {
+  const { onTagClick } = useContext(RenderContext)
+  return (
+    <button type="button" className="inline-tag" onClick={() => onTagClick?.(name)}>
+      #{name}
+    </button>
+  )
+}
+
+function Link({ node: _node, href, children, ...rest }: ComponentProps<'a'> & ExtraProps) {
+  const url = href ?? ''
+  const wikiTarget = decodeSpecial(url, WIKI_PREFIX)
+  if (wikiTarget !== null) return <WikiLink target={wikiTarget}>{children}</WikiLink>
+  const tag = decodeSpecial(url, TAG_PREFIX)
+  if (tag !== null) return <Tag name={tag} />
+  // Footnote references and their back links jump within the page.
+  if (url.startsWith('#')) {
+    return (
+      <a {...rest} href={url}>
+        {children}
+      </a>
+    )
+  }
+  return (
+    <a {...rest} href={url} target="_blank" rel="noreferrer noopener">
+      {children}
+    </a>
+  )
+}
+
+function CodeBlock({ node, children, ...rest }: ComponentProps<'pre'> & ExtraProps) {
+  const code = node?.children.find((c): c is HastElement => c.type === 'element' && c.tagName === 'code')
+  const classes = code?.properties.className
+  const language = Array.isArray(classes) ? classes.map(String).find((c) => c.startsWith('language-')) : undefined
+  if (code && language === 'language-mermaid') return <MermaidBlock code={textOf(code)} />
+  if (code && language === 'language-excalidraw') return <DrawingPreview code={textOf(code)} />
+  return <pre {...rest}>{children}</pre>
+}
+
+const components: Components = { p: Paragraph, img: Image, a: Link, pre: CodeBlock }
+const remarkPlugins = [remarkGfm]
+
+/** Renders a note's Markdown with the vault's own syntax: wiki links, tags, embeds, diagrams. */
+export function MarkdownView({ content, className, ...context }: MarkdownViewProps) {
+  const source = useMemo(() => preprocessMarkdown(content), [content])
+  const rendered = useMemo(
+    () => (
+      <Markdown remarkPlugins={remarkPlugins} components={components}>
+        {source}
+      </Markdown>
+    ),
+    [source],
+  )
+  const { onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir } = context
+  const value = useMemo(
+    () => ({ onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir }),
+    [onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir],
+  )
+  return (
+    <div className={className ? `note-body ${className}` : 'note-body'}>
+      <RenderContext.Provider value={value}>{rendered}</RenderContext.Provider>
+    </div>
+  )
+}

@@ -1,0 +1,10 @@
+// The reading view: the Markdown renderer other views embed, and the article reader tab.
+export { MarkdownView, type MarkdownViewProps } from './MarkdownView'
+export { Attachment, type AttachmentProps } from './Attachment'
+export { NoteEmbed, type NoteEmbedProps } from './NoteEmbed'
+export { MermaidBlock } from './MermaidBlock'
+export { DrawingPreview } from './DrawingPreview'
+export { attachmentKind, attachmentName, attachmentUrl, isExternalReference, type AttachmentKind } from './attachments'
+export { preprocessMarkdown } from './preprocess'
+export { ArticleReader, ReaderTabView } from './ArticleReader'
+export { registerSelectionBar, type SelectionBarProps } from './selectionBar'
