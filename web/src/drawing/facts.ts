@@ -3,13 +3,14 @@ import { parseBoard } from './parse'
 import { isLive } from './scene'
 import type { BoardElement, BoardScene } from './types'
 
+/** Shared between callers: treat as read-only. */
 export interface BoardFacts {
   /** Elements not deleted; 0 when the body does not parse. */
   elementCount: number
   /** The trimmed texts of the live text elements, one per line. */
   text: string
   /** Wiki-link targets in the live elements' links, without case-insensitive repeats. */
-  links: string[]
+  readonly links: readonly string[]
 }
 
 const WIKI_LINK = /\[\[([^\]|#]*)(?:#[^\]|]*)?(?:\|[^\]]*)?\]\]/g
@@ -43,7 +44,7 @@ export function sceneFacts(scene: BoardScene): BoardFacts {
   return { elementCount: scene.elements.filter(isLive).length, text: sceneText(scene.elements), links: sceneLinks(scene.elements) }
 }
 
-const NO_FACTS: BoardFacts = Object.freeze({ elementCount: 0, text: '', links: [] }) as BoardFacts
+const NO_FACTS: BoardFacts = { elementCount: 0, text: '', links: [] }
 
 // Search reads every board's text on each query and the notes model re-derives links on every
 // save; remembering the facts per body keeps both from re-parsing (and decompressing) unchanged
