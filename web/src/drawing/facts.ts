@@ -46,19 +46,33 @@ export function sceneFacts(scene: BoardScene): BoardFacts {
 
 const NO_FACTS: BoardFacts = { elementCount: 0, text: '', links: [] }
 
-// Search reads every board's text on each query and the notes model re-derives links on every
-// save; remembering the facts per body keeps both from re-parsing (and decompressing) unchanged
-// boards. The keys are the notes' own content strings, so the cache holds no extra copies.
-const CACHE_LIMIT = 512
+// The notes model re-derives links on every save and views count elements on every render;
+// remembering the facts per body spares re-parsing (and decompressing) unchanged boards. The keys
+// are the notes' own content strings, but a key outlives its note's edits, so the cache is bounded
+// by characters as well as entries: a board with large inline images must not pin its old bodies.
+const CACHE_ENTRIES = 256
+const CACHE_CHARS = 8_000_000
 const cache = new Map<string, BoardFacts>()
+let cachedChars = 0
 
 export function boardFacts(content: string): BoardFacts {
   const hit = cache.get(content)
-  if (hit) return hit
+  if (hit) {
+    // Most recently used last, so eviction drops the coldest body first.
+    cache.delete(content)
+    cache.set(content, hit)
+    return hit
+  }
   const parsed = parseBoard(content)
   const facts = parsed.ok ? sceneFacts(parsed.scene) : NO_FACTS
-  if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value!)
+  if (content.length > CACHE_CHARS / 4) return facts
   cache.set(content, facts)
+  cachedChars += content.length
+  while (cache.size > CACHE_ENTRIES || cachedChars > CACHE_CHARS) {
+    const oldest = cache.keys().next().value!
+    cache.delete(oldest)
+    cachedChars -= oldest.length
+  }
   return facts
 }
 
