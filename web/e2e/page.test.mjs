@@ -81,8 +81,11 @@ describe('the page served without the local service', () => {
 
   it('runs in browser-storage mode and saves the snapshot about 400 ms after a change', async () => {
     const { context, page, errors } = await openPage()
-    // Nothing has changed yet, so nothing is written.
-    await page.waitForTimeout(700)
+    // The failed health probe settles the connection state, which is itself a change: once it
+    // is saved the page is idle, and the snapshot is removed to see the next write arrive.
+    await page.waitForFunction((key) => localStorage.getItem(key) !== null, KEY, { timeout: 5000 })
+    await page.evaluate((key) => localStorage.removeItem(key), KEY)
+    await page.waitForTimeout(600)
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), KEY), null)
 
     // The demonstration reset is only offered without a vault: it asks instead of refusing.

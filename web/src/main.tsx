@@ -6,6 +6,7 @@ import './app/styles/primitives.css'
 import './state/demo'
 import { App } from './app/App'
 import { AppProviders } from './app/AppProviders'
+import { startVaultConnection } from './service'
 import { restoreState } from './state/restoreState'
 
 const rootElement = document.getElementById('root')
@@ -16,7 +17,7 @@ restoreState()
 
 createRoot(rootElement).render(
   <StrictMode>
-    <AppProviders>
+    <AppProviders startVaultConnection={startVaultConnection}>
       <App />
     </AppProviders>
   </StrictMode>,
