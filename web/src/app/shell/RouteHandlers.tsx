@@ -1,0 +1,102 @@
+// Route elements: each opens or activates the tab its location names and renders nothing itself;
+// the frame shows the active tab.
+import { useEffect } from 'react'
+import { Navigate, useNavigate, useParams } from 'react-router-dom'
+import { openNote } from '../../vault/noteActions'
+import { useNotesStore } from '../../vault/notesStore'
+import { toast } from '../uiOps'
+import { openTab } from '../workspaceOps'
+import { projectName } from './feeds'
+import { text } from './text'
+
+export function RedirectTo({ to }: { to: string }) {
+  return <Navigate to={to} replace />
+}
+
+export function SpaceRoute() {
+  return null
+}
+
+export function NoteRoute({ asReader }: { asReader: boolean }) {
+  const { noteId = '' } = useParams()
+  const navigate = useNavigate()
+  useEffect(() => {
+    const note = useNotesStore.getState().notes.find((n) => n.id === noteId)
+    if (!note || note.trashedAt) {
+      toast({ title: asReader ? text.articleMissing : text.noteMissing, tone: 'error' })
+      navigate('/space', { replace: true })
+      return
+    }
+    openNote(noteId, { asReader })
+  }, [noteId, asReader, navigate])
+  return null
+}
+
+export function GraphRoute() {
+  const { projectPath } = useParams()
+  useEffect(() => {
+    if (projectPath === undefined) {
+      openTab('graph')
+      return
+    }
+    const name = projectName(projectPath)
+    openTab('graph', projectPath, name ? text.graphTitle(name) : text.kindLabels.graph)
+  }, [projectPath])
+  return null
+}
+
+export function TaskRoute() {
+  const { taskId } = useParams()
+  useEffect(() => {
+    openTab('task', taskId ?? 'default')
+  }, [taskId])
+  return null
+}
+
+export function WorkspaceRoute() {
+  const { taskId } = useParams()
+  useEffect(() => {
+    openTab('workspace', taskId || 'default')
+  }, [taskId])
+  return null
+}
+
+export function ProjectRoute() {
+  const { projectPath = '' } = useParams()
+  useEffect(() => {
+    openTab('project', projectPath, projectName(projectPath) ?? projectPath)
+  }, [projectPath])
+  return null
+}
+
+export function ScheduleRoute() {
+  const { scope } = useParams()
+  useEffect(() => {
+    if (scope === undefined) {
+      openTab('schedule')
+      return
+    }
+    const name = projectName(scope)
+    openTab('schedule', scope, name ? text.scheduleTitle(name) : text.kindLabels.schedule)
+  }, [scope])
+  return null
+}
+
+export function KindRoute({ kind }: { kind: 'approval' | 'settings' }) {
+  useEffect(() => {
+    openTab(kind)
+  }, [kind])
+  return null
+}
+
+export function AgentRoute() {
+  const { section } = useParams()
+  useEffect(() => {
+    openTab(section === 'tools' ? 'tools' : 'skills')
+  }, [section])
+  return null
+}
+
+export function NotFoundRoute() {
+  return null
+}

@@ -1,0 +1,54 @@
+import { useState } from 'react'
+import { createBrowserRouter, RouterProvider, type RouteObject } from 'react-router-dom'
+import {
+  AgentRoute,
+  GraphRoute,
+  KindRoute,
+  NoteRoute,
+  NotFoundRoute,
+  ProjectRoute,
+  RedirectTo,
+  ScheduleRoute,
+  SpaceRoute,
+  TaskRoute,
+  WorkspaceRoute,
+} from './RouteHandlers'
+import { ShellLayout } from './ShellLayout'
+
+/** Marks the catch-all route, whose page replaces the tab content. */
+export interface ShellRouteHandle {
+  notFound?: boolean
+}
+
+export const shellRoutes: RouteObject[] = [
+  {
+    path: '/',
+    element: <ShellLayout />,
+    children: [
+      { index: true, element: <RedirectTo to="/space" /> },
+      { path: 'space', element: <SpaceRoute /> },
+      { path: 'notes/:noteId', element: <NoteRoute asReader={false} /> },
+      { path: 'reader/:noteId', element: <NoteRoute asReader /> },
+      { path: 'graph', element: <GraphRoute /> },
+      { path: 'graph/:projectPath', element: <GraphRoute /> },
+      { path: 'tasks', element: <TaskRoute /> },
+      { path: 'tasks/:taskId', element: <TaskRoute /> },
+      { path: 'harness', element: <RedirectTo to="/tasks" /> },
+      { path: 'agent/harness', element: <RedirectTo to="/tasks" /> },
+      { path: 'workspaces/:taskId', element: <WorkspaceRoute /> },
+      { path: 'projects/:projectPath', element: <ProjectRoute /> },
+      { path: 'schedules', element: <ScheduleRoute /> },
+      { path: 'schedules/:scope', element: <ScheduleRoute /> },
+      { path: 'approvals', element: <KindRoute kind="approval" /> },
+      { path: 'agent/:section', element: <AgentRoute /> },
+      { path: 'settings', element: <KindRoute kind="settings" /> },
+      { path: '*', element: <NotFoundRoute />, handle: { notFound: true } satisfies ShellRouteHandle },
+    ],
+  },
+]
+
+/** The client's routes and the workspace frame around them. */
+export function AppRouter() {
+  const [router] = useState(() => createBrowserRouter(shellRoutes))
+  return <RouterProvider router={router} />
+}
