@@ -160,6 +160,22 @@ describe('note embeds', () => {
   })
 })
 
+describe('drawing blocks', () => {
+  test('a drawing block renders its preview, or the parse failure in place', async () => {
+    const good = '```excalidraw\n{"type":"excalidraw","elements":[]}\n```'
+    const bad = '```excalidraw\n{"elements": {}}\n```'
+    const { root } = view(`${good}\n\n${bad}\n\n之后`)
+    const [first, second] = root.querySelectorAll('.drawing-embed')
+    expect(second).toHaveAttribute('data-state', 'error')
+    expect(second).toHaveTextContent('画板渲染失败：画板数据缺少 elements 数组')
+    expect(first).toHaveAttribute('data-state', 'loading')
+    expect(first).toHaveTextContent('正在渲染画板…')
+    await vi.waitFor(() => expect(first).toHaveAttribute('data-state', 'ready'))
+    expect(first.querySelector('svg')).not.toBeNull()
+    expect(root).toHaveTextContent('之后')
+  })
+})
+
 describe('links and tags', () => {
   test('wiki links: existing ones open, missing ones are faint and ask to be created', () => {
     const onMissingLinkClick = vi.fn()

@@ -12,14 +12,12 @@ export function MermaidBlock({ code }: { code: string }) {
   const [result, setResult] = useState<Result | null>(null)
 
   useEffect(() => {
-    let current = true
-    renderMermaid(code, theme).then(
-      (svg) => current && setResult({ key, svg }),
-      (err: unknown) => current && setResult({ key, error: mermaidErrorText(err) }),
+    const stale = new AbortController()
+    renderMermaid(code, theme, stale.signal).then(
+      (svg) => !stale.signal.aborted && setResult({ key, svg }),
+      (err: unknown) => !stale.signal.aborted && setResult({ key, error: mermaidErrorText(err) }),
     )
-    return () => {
-      current = false
-    }
+    return () => stale.abort()
   }, [code, theme, key])
 
   // A result belongs to the text and theme it was rendered from; anything older is not shown.

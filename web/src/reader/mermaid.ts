@@ -70,8 +70,10 @@ export function nextMermaidId(): string {
 // sets for its own theme.
 let queue: Promise<unknown> = Promise.resolve()
 
-export function renderMermaid(code: string, theme: ResolvedTheme): Promise<string> {
+/** Renders the source to SVG markup; a render whose signal aborted before its turn is skipped. */
+export function renderMermaid(code: string, theme: ResolvedTheme, signal?: AbortSignal): Promise<string> {
   const run = queue.then(async () => {
+    signal?.throwIfAborted()
     const mermaid = await loadMermaid()
     mermaid.initialize({
       startOnLoad: false,
