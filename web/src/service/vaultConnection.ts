@@ -411,15 +411,16 @@ export class VaultConnection {
       if (!isObject(data) || typeof data.vault !== 'string') return
       if (data.vault !== this.loadedRoot) void this.reconnect()
     })
-    on('vault-reload', () => {
-      if (afterLoadGuard()) void this.reconnect()
-    })
-    on('folders-changed', () => {
+    // A reload replaces the notes with the disk's, so changes not yet written go out first; a
+    // change the disk has overtaken meanwhile meets the 409 rule like any other write.
+    const flushThenReload = () => {
       if (!afterLoadGuard()) return
       void this.flush().then(() => {
         if (live()) void this.reconnect()
       })
-    })
+    }
+    on('vault-reload', flushThenReload)
+    on('folders-changed', flushThenReload)
     on('projects-changed', () => {
       void (async () => {
         await runServiceHook('refreshProjects')
