@@ -15,7 +15,6 @@ import {
 } from '../vault'
 import { FakeEventSource, FakeService } from './fakeService'
 import { clearServiceHooks, registerServiceHook, type ServiceHookName } from './hooks'
-import { text } from './text'
 import {
   flushVault,
   LOAD_GUARD_MS,
