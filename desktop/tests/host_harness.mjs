@@ -1,0 +1,114 @@
+// Runs the real host from a throw-away package: the host executable copied into a folder (its
+// resource directory), `node` beside it, and a small fake service as runtime/server/dorede.mjs.
+// HOME and the XDG folders point into the package folder, so runs never meet each other.
+import { spawn, execFileSync } from 'node:child_process'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+
+export const hostExecutable = process.env.TOLVAREN_DESKTOP_EXE
+export const haveDisplay = Boolean(process.env.DISPLAY) && Boolean(hostExecutable)
+
+export function makePackage({ service, node = true } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvaren-host-'))
+  fs.copyFileSync(hostExecutable, path.join(dir, 'tolvaren-desktop'))
+  fs.chmodSync(path.join(dir, 'tolvaren-desktop'), 0o755)
+  if (node) fs.symlinkSync(process.execPath, path.join(dir, 'node'))
+  if (service !== undefined) {
+    fs.mkdirSync(path.join(dir, 'runtime', 'server'), { recursive: true })
+    fs.writeFileSync(path.join(dir, 'runtime', 'server', 'dorede.mjs'), service)
+  }
+  for (const folder of ['home', 'data', 'config', 'cache', 'run']) fs.mkdirSync(path.join(dir, folder), { mode: 0o700 })
+  const env = {
+    ...process.env,
+    HOME: path.join(dir, 'home'),
+    XDG_DATA_HOME: path.join(dir, 'data'),
+    XDG_CONFIG_HOME: path.join(dir, 'config'),
+    XDG_CACHE_HOME: path.join(dir, 'cache'),
+    XDG_RUNTIME_DIR: path.join(dir, 'run'),
+    TEST_PID_FILE: path.join(dir, 'service-pids'),
+  }
+  return { dir, env, remove: () => fs.rmSync(dir, { recursive: true, force: true }) }
+}
+
+export function startHost(pkg, extraEnv = {}) {
+  const child = spawn(path.join(pkg.dir, 'tolvaren-desktop'), [], { env: { ...pkg.env, ...extraEnv } })
+  let stdout = ''
+  let stderr = ''
+  child.stdout.on('data', (chunk) => (stdout += chunk))
+  child.stderr.on('data', (chunk) => (stderr += chunk))
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, at: Date.now() })))
+  return { child, exited, stdout: () => stdout, stderr: () => stderr }
+}
+
+export async function waitFor(check, timeoutMs, what) {
+  const until = Date.now() + timeoutMs
+  while (Date.now() < until) {
+    const value = await check()
+    if (value) return value
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+  throw new Error(`timed out waiting for ${what}`)
+}
+
+/** Titles of the shown top-level windows that belong to process `pid`. */
+export function windowTitles(pid) {
+  const quiet = { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }
+  const tree = execFileSync('xwininfo', ['-root', '-children'], quiet)
+  const titles = []
+  for (const match of tree.matchAll(/^\s+(0x[0-9a-f]+) "(.*)":/gm)) {
+    let owner = ''
+    try {
+      owner = execFileSync('xprop', ['-id', match[1], '_NET_WM_PID'], quiet)
+    } catch {
+      continue // the window went away meanwhile
+    }
+    if (!owner.trim().endsWith(`= ${pid}`)) continue
+    // GTK also keeps an unmapped leader window named after the application.
+    let info = ''
+    try {
+      info = execFileSync('xwininfo', ['-id', match[1]], quiet)
+    } catch {
+      continue
+    }
+    if (info.includes('Map State: IsViewable')) titles.push(match[2])
+  }
+  return titles
+}
+
+export function servicePids(pkg) {
+  try {
+    return fs.readFileSync(pkg.env.TEST_PID_FILE, 'utf8').split('\n').filter(Boolean).map(Number)
+  } catch {
+    return []
+  }
+}
+
+/** Whether `pid` is a live process (a zombie left for init counts as gone). */
+export function isAlive(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8')
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z'
+  } catch {
+    return false
+  }
+}
+
+/** A fake service: records its pid, then runs `body` (which may use `port`, `http`). */
+export function fakeService(body) {
+  return `import http from 'node:http'
+import fs from 'node:fs'
+fs.appendFileSync(process.env.TEST_PID_FILE, process.pid + '\\n')
+const port = Number(process.env.QUOB_PORT)
+const page = '<!doctype html><title>fake</title><h1>fake workspace</h1>'
+function serve(health) {
+  return http.createServer((req, res) => {
+    if (req.url === '/api/health') return health(req, res)
+    res.writeHead(200, { 'content-type': 'text/html' })
+    res.end(page)
+  }).listen(port, '127.0.0.1')
+}
+const healthy = (req, res) => { res.writeHead(200, { 'content-type': 'application/json' }); res.end('{"name":"dorede"}') }
+${body}
+`
+}

@@ -1,0 +1,40 @@
+import assert from 'node:assert/strict'
+import { describe, test } from 'node:test'
+
+import { fakeService, haveDisplay, isAlive, makePackage, servicePids, startHost, waitFor, windowTitles } from './host_harness.mjs'
+
+async function stopAfterReady(service, signal) {
+  const pkg = makePackage({ service })
+  try {
+    const host = startHost(pkg)
+    await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
+    const [pid] = servicePids(pkg)
+    const stopAt = Date.now()
+    host.child.kill(signal)
+    const exit = await host.exited
+    return { exit, seconds: (exit.at - stopAt) / 1000, alive: isAlive(pid), stdout: host.stdout() }
+  } finally {
+    pkg.remove()
+  }
+}
+
+describe('the host stops the service when it quits', { skip: !haveDisplay, concurrency: true }, () => {
+  test('a service that ignores SIGTERM is killed about 4 s after the stop begins', async () => {
+    const stopped = await stopAfterReady(
+      fakeService(`serve(healthy)
+process.on('SIGTERM', () => console.log('ignoring SIGTERM'))`),
+      'SIGINT',
+    )
+    assert.equal(stopped.exit.code, 0)
+    assert.ok(stopped.seconds >= 3.9 && stopped.seconds < 6, `stopped after ${stopped.seconds} s`)
+    assert.equal(stopped.alive, false)
+    assert.match(stopped.stdout, /^\[agentd\] ignoring SIGTERM$/m)
+  })
+
+  test('a service that ends on SIGTERM lets the host exit at once', async () => {
+    const stopped = await stopAfterReady(fakeService(`serve(healthy)`), 'SIGTERM')
+    assert.equal(stopped.exit.code, 0)
+    assert.ok(stopped.seconds < 1.5, `stopped after ${stopped.seconds} s`)
+    assert.equal(stopped.alive, false)
+  })
+})
