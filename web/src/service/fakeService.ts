@@ -58,6 +58,8 @@ export class FakeService {
   /** A status for PUT and DELETE `/api/note` to fail with, instead of writing. */
   writeFailure: { status: number; error: string } | null = null
   vaultFailure: { status: number; error: string } | null = null
+  /** Where a write lands; the real service picks a free name when the wanted one is taken. */
+  storedPath: (wanted: string) => string = (wanted) => wanted
   private clock = 1_700_000_000_000
   private holds = new Map<string, Deferred[]>()
 
@@ -142,7 +144,7 @@ export class FakeService {
         return json({ error: 'conflict', current: { path: existing.path, content: existing.content, mtimeMs: existing.mtimeMs } }, 409)
       }
       const file: FakeFile = {
-        path: String(body.path),
+        path: this.storedPath(String(body.path)),
         content: String(body.content),
         meta: (body.meta as Record<string, unknown>) ?? {},
         mtimeMs: this.tick(),

@@ -309,6 +309,17 @@ describe('conflicts with the disk', () => {
     expect(toasts()).toEqual([])
   })
 
+  it('adopts the path the service stored a write under when it reports the file', async () => {
+    await connect()
+    service.storedPath = (wanted) => wanted.replace('.md', ' 2.md')
+    renameNote('n1', 'Beta')
+    await afterWriteBack()
+    FakeEventSource.only().emit('note-changed', service.record('n1'))
+    expect(note('n1').path).toBe('Inbox/Beta 2.md')
+    await vi.advanceTimersByTimeAsync(2000)
+    expect(service.puts().map((p) => p.path)).toEqual(['Inbox/Beta.md'])
+  })
+
   it('forgets a removed note and closes its tabs', async () => {
     await connect()
     openTab('note', 'n2', 'Beta')

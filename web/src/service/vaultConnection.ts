@@ -303,7 +303,9 @@ export class VaultConnection {
       if (!this.isAttempt(attempt)) return
       const path = isObject(saved) && typeof saved.path === 'string' && saved.path !== '' ? saved.path : note.path
       const mtimeMs = isObject(saved) && finiteNumber(saved.mtimeMs) ? saved.mtimeMs : baseline?.mtimeMs
-      this.baselines.set(note.id, { path, hash: print.hash, meta: print.meta, mtimeMs })
+      const baselineAfterWrite: Baseline = { path, hash: print.hash, meta: print.meta, mtimeMs }
+      if (path !== note.path) baselineAfterWrite.movedByService = true
+      this.baselines.set(note.id, baselineAfterWrite)
       this.forgetWarnings(note.id)
     } catch (error) {
       const current = error instanceof ServiceError && error.status === 409 ? parseConflictCurrent(error.current) : null
@@ -342,7 +344,8 @@ export class VaultConnection {
   /**
    * True when the file is what the connection already knows the disk to hold (its last write, or
    * a write on its way). A note that differs from such a file has a change not yet written back;
-   * applying the file would undo it.
+   * applying the file would undo it. A write the service stored under another path does not count:
+   * its report is how the note learns the new path.
    */
   private knownOnDisk(file: VaultFile): boolean {
     const hash = fnv1a(file.content)
@@ -351,6 +354,7 @@ export class VaultConnection {
     const baseline = this.baselines.get(file.id)
     return (
       baseline !== undefined &&
+      !baseline.movedByService &&
       baseline.mtimeMs !== undefined &&
       baseline.mtimeMs === file.mtimeMs &&
       baseline.path === file.path &&

@@ -55,6 +55,8 @@ export interface Baseline {
   meta: string
   /** The file time the service last reported; absent until it reports one. */
   mtimeMs: number | undefined
+  /** The service stored the last write somewhere other than the path the client asked for. */
+  movedByService?: boolean
 }
 
 export interface Fingerprint {
