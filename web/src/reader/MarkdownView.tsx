@@ -151,13 +151,14 @@ function CodeBlock({ node, children, ...rest }: ComponentProps<'pre'> & ExtraPro
 
 const components: Components = { p: Paragraph, img: Image, a: Link, pre: CodeBlock }
 const remarkPlugins = [remarkGfm]
+const remarkRehypeOptions = { footnoteLabel: text.footnotes, footnoteBackLabel: text.footnoteBack }
 
 /** Renders a note's Markdown with the vault's own syntax: wiki links, tags, embeds, diagrams. */
 export function MarkdownView({ content, className, ...context }: MarkdownViewProps) {
   const source = useMemo(() => preprocessMarkdown(content), [content])
   const rendered = useMemo(
     () => (
-      <Markdown remarkPlugins={remarkPlugins} components={components}>
+      <Markdown remarkPlugins={remarkPlugins} remarkRehypeOptions={remarkRehypeOptions} components={components}>
         {source}
       </Markdown>
     ),

@@ -25,5 +25,7 @@ export const text = {
   readMinutes: (n: number) => `约 ${n} 分钟`,
   noteCreated: (target: string) => `已创建《${target}》`,
   relatedNotes: '相关笔记',
+  footnotes: '脚注',
+  footnoteBack: '返回正文',
   closingHint: '选中正文后会出现「解释 / 总结 / 改写 / 交给 Agent」，选区会自动进入 Agent 上下文。',
 } as const
