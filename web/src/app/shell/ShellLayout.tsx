@@ -1,9 +1,6 @@
 import { PanelRightOpen } from 'lucide-react'
 import { useEffect } from 'react'
 import { Outlet, useLocation, useMatches, useNavigate } from 'react-router-dom'
-import { ConfirmDialog } from '../ui/ConfirmDialog'
-import { ContextMenuHost } from '../ui/ContextMenu'
-import { Toasts } from '../ui/Toasts'
 import { toggleRight } from '../workspaceOps'
 import { RAIL_WIDTH, useWorkspaceStore } from '../workspaceStore'
 import { ExplorerSlot } from './ExplorerSlot'
@@ -80,9 +77,6 @@ export function ShellLayout() {
       {shellOverlays().map((Overlay, index) => (
         <Overlay key={index} />
       ))}
-      <ConfirmDialog />
-      <ContextMenuHost />
-      <Toasts />
     </div>
   )
 }

@@ -8,7 +8,8 @@ import { ViewErrorBoundary } from '../ui/ViewErrorBoundary'
 import { useWorkspaceStore, type TabRecord } from '../workspaceStore'
 import { HomePage } from './HomePage'
 import { NotFoundPage } from './NotFoundPage'
-import { PlainNoteView, PlainReaderView } from './interimViews'
+import { ReaderTabView } from '../../reader'
+import { PlainNoteView } from './interimViews'
 import { kindLabel } from './routes'
 import { ScrollKeeper } from './ScrollKeeper'
 import { tabView, type TabViewProps } from './tabViews'
@@ -16,7 +17,7 @@ import { text } from './text'
 
 const BUILT_IN: Partial<Record<TabRecord['kind'], (props: TabViewProps) => React.ReactNode>> = {
   note: PlainNoteView,
-  reader: PlainReaderView,
+  reader: ReaderTabView,
   settings: SettingsPage,
 }
 
