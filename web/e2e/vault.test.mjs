@@ -1,0 +1,147 @@
+// The client against the real local service on a temporary vault: loading, writing back,
+// following the disk, restoring after a reload and switching the vault from the settings page.
+import { after, before, describe, it } from 'node:test'
+import assert from 'node:assert/strict'
+import { mkdir } from 'node:fs/promises'
+import { join } from 'node:path'
+import { chromium } from 'playwright-core'
+import { eventually, serviceMissing, startService, writeNotes } from './shellHarness.mjs'
+
+const missing = serviceMissing()
+if (missing) console.log(`# skipping the vault browser tests: ${missing}`)
+
+const NOTES = {
+  'Alpha.md': '# Alpha\n\nThe first note links to [[Beta]].\n',
+  'Ideas/Beta.md': '# Beta\n\nA second note. #idea\n',
+  'Ideas/Gamma.md': '# Gamma\n\nA third one.\n',
+}
+
+describe('the workspace on a real vault', { skip: missing ?? false }, () => {
+  let service
+  let browser
+
+  before(async () => {
+    service = await startService(NOTES)
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+  })
+
+  after(async () => {
+    await browser?.close()
+    await service?.stop()
+  })
+
+  async function openPage(path = '/space') {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+    const page = await context.newPage()
+    const errors = []
+    page.on('pageerror', (error) => errors.push(error))
+    await page.goto(`${service.url}${path}`)
+    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
+    return { context, page, errors }
+  }
+
+  const explorer = (page) => page.getByTestId('explorer')
+  const openNote = async (page, title) => {
+    await explorer(page).getByRole('button', { name: title, exact: true }).click()
+    return page.getByRole('textbox', { name: title })
+  }
+
+  it('loads the vault in local-file mode instead of the demonstration notes', async () => {
+    const { context, page, errors } = await openPage()
+    for (const title of ['Alpha', 'Beta', 'Gamma']) await explorer(page).getByRole('button', { name: title, exact: true }).waitFor()
+    assert.equal(await explorer(page).getByRole('button').filter({ hasText: 'Agent Architecture' }).count(), 0)
+    assert.match(await page.getByTestId('vault-mode').getAttribute('title'), /vault$/)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('writes an edit made in the client to the file, and shows an edit made on disk in the open tab', async () => {
+    const { context, page } = await openPage()
+    const editor = await openNote(page, 'Alpha')
+    await editor.click()
+    await page.keyboard.press('Control+End')
+    await page.keyboard.type('\nTyped in the browser.')
+    await eventually(async () => (await service.read('Alpha.md')).includes('Typed in the browser.'), { message: 'the edit on disk' })
+
+    await service.write('Alpha.md', '# Alpha\n\nRewritten by another program.\n')
+    await eventually(async () => (await editor.inputValue()).includes('Rewritten by another program.'), { message: 'the disk edit in the tab' })
+    await context.close()
+  })
+
+  it('keeps a dirty draft when the file changes on disk and warns once', async () => {
+    const { context, page } = await openPage()
+    const editor = await openNote(page, 'Beta')
+    await editor.click()
+    await page.keyboard.press('Control+End')
+    const toasts = page.locator('.quob-toast').filter({ hasText: '磁盘上的文件被修改' })
+    // Keep typing so the draft stays unsaved while the disk changes twice.
+    let typing = true
+    const typer = (async () => {
+      while (typing) {
+        await page.keyboard.type('x')
+        await page.waitForTimeout(250)
+      }
+    })()
+    await page.getByRole('tab', { name: /Beta/ }).getByLabel('有未保存改动').waitFor()
+    await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk once.\n')
+    await toasts.first().waitFor({ timeout: 8000 })
+    await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk twice.\n')
+    await page.waitForTimeout(1500)
+    assert.equal(await toasts.count(), 1)
+    assert.match(await toasts.first().innerText(), /《Beta》当前草稿已保留，保存时会以磁盘为准/)
+    assert.match(await editor.inputValue(), /A second note\. #idea\nx+/)
+    typing = false
+    await typer
+    await context.close()
+  })
+
+  it('restores the tabs and the active route after a reload', async () => {
+    const { context, page } = await openPage()
+    await openNote(page, 'Gamma')
+    await openNote(page, 'Alpha')
+    await page.getByRole('tab', { name: /Gamma/ }).click()
+    await page.waitForURL(/\/notes\//)
+    const url = page.url()
+    await page.waitForTimeout(700)
+    await page.reload()
+    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
+    await page.getByRole('textbox', { name: 'Gamma' }).waitFor()
+    assert.equal(page.url(), url)
+    assert.deepEqual(await page.getByRole('tab').allInnerTexts(), ['Gamma', 'Alpha'])
+    await context.close()
+  })
+
+  it('returns to a scrolled note at the same position', async () => {
+    const long = `# Long\n\n${Array.from({ length: 400 }, (_, i) => `Line ${i + 1}`).join('\n')}\n`
+    await service.write('Long.md', long)
+    const { context, page } = await openPage()
+    const editor = await openNote(page, 'Long')
+    await editor.evaluate((el) => (el.scrollTop = 2400))
+    await page.waitForTimeout(100)
+    await openNote(page, 'Gamma')
+    await page.getByRole('tab', { name: /Long/ }).click()
+    await eventually(async () => Math.abs((await page.getByRole('textbox', { name: 'Long' }).evaluate((el) => el.scrollTop)) - 2400) <= 1, {
+      message: 'the scroll position',
+    })
+    await context.close()
+  })
+
+  it('switches to another folder from the settings page and shows its notes', async () => {
+    const other = join(service.base, 'other-vault')
+    await mkdir(other, { recursive: true })
+    await writeNotes(other, { 'Delta.md': '# Delta\n\nIn the other vault.\n' })
+    const { context, page } = await openPage('/settings')
+    const input = page.getByRole('textbox', { name: '本地知识库存储路径' })
+    await eventually(async () => (await input.inputValue()) === service.vault, { message: 'the vault path in the panel' })
+    await input.fill(other)
+    await page.getByRole('button', { name: '检查' }).click()
+    await page.getByText('目录可用 · 已有 1 篇 Markdown').waitFor()
+    await page.getByRole('button', { name: '保存并切换' }).click()
+    await page.getByRole('dialog', { name: '切换本地知识库目录？' }).getByRole('button', { name: '切换' }).click()
+    await page.getByText(`已切换到 ${other}`).waitFor({ timeout: 10000 })
+    await explorer(page).getByRole('button', { name: 'Delta', exact: true }).waitFor()
+    assert.equal(await explorer(page).getByRole('button', { name: 'Alpha', exact: true }).count(), 0)
+    assert.match(await page.getByTestId('vault-mode').innerText(), /本地文件\s*·\s*other-vault/)
+    await context.close()
+  })
+})
