@@ -94,6 +94,8 @@ export interface RequestOptions {
   cache?: RequestCache
   signal?: AbortSignal
   headers?: Record<string, string>
+  /** Lets the request outlive the page; for writes sent while it unloads. */
+  keepalive?: boolean
 }
 
 /** Sends one request and reads its JSON answer. Never throws. */
@@ -107,6 +109,7 @@ export async function requestJson<T>(url: string, options: RequestOptions = {}):
   const cache = options.cache ?? (method === 'GET' ? 'no-store' : undefined)
   if (cache) init.cache = cache
   if (options.signal) init.signal = options.signal
+  if (options.keepalive) init.keepalive = true
 
   let res: Response
   try {

@@ -190,6 +190,16 @@ describe('write-back', () => {
     expect(toasts()).toEqual([])
   })
 
+  it('sends the changes still waiting for their pass when the page goes away', async () => {
+    await connect()
+    const diskTime = service.files.get('n1')!.mtimeMs
+    updateContent('n1', 'typed just before closing')
+    window.dispatchEvent(new Event('pagehide'))
+    const sent = service.requests.filter((r) => r.method === 'PUT')
+    expect(sent.map((r) => [r.body?.content, r.init.keepalive])).toEqual([['typed just before closing', true]])
+    expect(sent[0].body?.baseMtimeMs).toBe(diskTime)
+  })
+
   it('renames with one PUT of the same id and adopts the path the service answers', async () => {
     await connect()
     renameNote('n1', 'Alpha renamed')

@@ -19,7 +19,7 @@ import {
 } from '../vault'
 import { isHarnessJobPayload, runServiceHook } from './hooks'
 import { probeService } from './probe'
-import { errorMessage, isObject, ServiceError, vaultRequest, withQuery } from './request'
+import { errorMessage, isObject, requestJson, ServiceError, vaultRequest, withQuery } from './request'
 import { text } from './text'
 import {
   baselineFromFile,
@@ -39,6 +39,8 @@ export const LOAD_GUARD_MS = 600
 export const FLUSH_ROUNDS = 20
 export const FLUSH_POLL_MS = 20
 export const EVENTS_URL = '/api/events'
+// Browsers let requests outlive their page only up to 64 KiB of bodies in all.
+const UNLOAD_BODY_BYTES = 60_000
 
 type WarningKind = 'conflict' | 'disk'
 
@@ -165,7 +167,16 @@ export class VaultConnection {
     void runServiceHook('refreshProjects')
     void runServiceHook('refreshTrash')
 
-    this.unsubscribe = useNotesStore.subscribe(() => this.requestPass())
+    const unsubscribe = useNotesStore.subscribe(() => this.requestPass())
+    const onPageHide = (event: PageTransitionEvent) => {
+      // A page kept in the back-forward cache comes back with its timers; only a real unload counts.
+      if (!event.persisted) this.writeBeforeUnload()
+    }
+    window.addEventListener('pagehide', onPageHide)
+    this.unsubscribe = () => {
+      unsubscribe()
+      window.removeEventListener('pagehide', onPageHide)
+    }
     this.openEvents()
     // An edit made while the load was finishing saw no subscription yet.
     this.requestPass()
@@ -292,21 +303,52 @@ export class VaultConnection {
     }
   }
 
-  private async writeNote(note: Note, print: Fingerprint, attempt: number): Promise<void> {
-    const baseline = this.baselines.get(note.id)
+  private putBody(note: Note, baseline: Baseline | undefined): Record<string, unknown> {
     const body: Record<string, unknown> = { id: note.id, path: note.path, content: note.content, meta: vaultMeta(note) }
     if (baseline?.mtimeMs !== undefined) body.baseMtimeMs = baseline.mtimeMs
+    return body
+  }
+
+  // A change saved in the last moments before the window closes would otherwise wait for a pass
+  // that never comes, and the next load would take the disk's older text. The disk still wins:
+  // these writes carry the baseline's time like any other.
+  private writeBeforeUnload(): void {
+    if (!this.writing()) return
+    const attempt = this.attempt
+    const encoder = new TextEncoder()
+    let budget = UNLOAD_BODY_BYTES
+    for (const note of useNotesStore.getState().notes) {
+      const baseline = this.baselines.get(note.id)
+      if (inSync(note, baseline)) continue
+      const body = this.putBody(note, baseline)
+      const bytes = encoder.encode(JSON.stringify(body)).length
+      if (bytes > budget) continue
+      budget -= bytes
+      const print = fingerprint(note)
+      void requestJson<unknown>('/api/note', { method: 'PUT', body, keepalive: true }).then((outcome) => {
+        if (outcome.ok && this.isAttempt(attempt)) this.adoptWrite(note, print, baseline, outcome.value)
+      })
+    }
+  }
+
+  /** The baseline after a successful write of `note` as it was sent. */
+  private adoptWrite(note: Note, print: Fingerprint, baseline: Baseline | undefined, saved: unknown): void {
+    const path = isObject(saved) && typeof saved.path === 'string' && saved.path !== '' ? saved.path : note.path
+    const mtimeMs = isObject(saved) && finiteNumber(saved.mtimeMs) ? saved.mtimeMs : baseline?.mtimeMs
+    const next: Baseline = { path, hash: print.hash, meta: print.meta, mtimeMs }
+    if (path !== note.path) next.movedByService = true
+    this.baselines.set(note.id, next)
+    this.forgetWarnings(note.id)
+  }
+
+  private async writeNote(note: Note, print: Fingerprint, attempt: number): Promise<void> {
+    const baseline = this.baselines.get(note.id)
+    const body = this.putBody(note, baseline)
     const sending = { path: note.path, hash: print.hash }
     this.inFlight.set(note.id, sending)
     try {
       const saved = await vaultRequest<unknown>('/api/note', { method: 'PUT', body })
-      if (!this.isAttempt(attempt)) return
-      const path = isObject(saved) && typeof saved.path === 'string' && saved.path !== '' ? saved.path : note.path
-      const mtimeMs = isObject(saved) && finiteNumber(saved.mtimeMs) ? saved.mtimeMs : baseline?.mtimeMs
-      const baselineAfterWrite: Baseline = { path, hash: print.hash, meta: print.meta, mtimeMs }
-      if (path !== note.path) baselineAfterWrite.movedByService = true
-      this.baselines.set(note.id, baselineAfterWrite)
-      this.forgetWarnings(note.id)
+      if (this.isAttempt(attempt)) this.adoptWrite(note, print, baseline, saved)
     } catch (error) {
       const current = error instanceof ServiceError && error.status === 409 ? parseConflictCurrent(error.current) : null
       if (!current) throw error
