@@ -12,6 +12,7 @@ describe('a failed start shows the error window', { skip: !haveDisplay, concurre
     try {
       const host = startHost(pkg)
       await waitFor(() => windowTitles(host.child.pid).includes(errorTitle), 15000, 'the error window')
+      await waitFor(() => host.stderr().endsWith('\n'), 2000, 'the start-up message')
       assert.equal(
         host.stderr(),
         `[Tolvaren] 找不到 agentd 运行时（已检查：${path.join(pkg.dir, 'runtime')}）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。\n`,
@@ -34,6 +35,7 @@ describe('a failed start shows the error window', { skip: !haveDisplay, concurre
     try {
       const host = startHost(pkg)
       await waitFor(() => windowTitles(host.child.pid).includes(errorTitle), 15000, 'the error window')
+      await waitFor(() => host.stderr().endsWith('\n'), 2000, 'the start-up message')
       assert.match(host.stderr(), /^\[Tolvaren\] 启动 Node sidecar 失败：.*node/)
       host.child.kill('SIGTERM')
       assert.equal((await host.exited).code, 0)

@@ -28,11 +28,19 @@ export function makePackage({ service, node = true } = {}) {
     XDG_RUNTIME_DIR: path.join(dir, 'run'),
     TEST_PID_FILE: path.join(dir, 'service-pids'),
   }
-  return { dir, env, remove: () => fs.rmSync(dir, { recursive: true, force: true }) }
+  const pkg = { dir, env, hosts: [] }
+  // A failed assertion must not leave a host or a service running, or the test would never end.
+  pkg.remove = () => {
+    for (const host of pkg.hosts) if (host.exitCode === null && host.signalCode === null) host.kill('SIGKILL')
+    for (const pid of servicePids(pkg)) if (isAlive(pid)) process.kill(pid, 'SIGKILL')
+    fs.rmSync(dir, { recursive: true, force: true })
+  }
+  return pkg
 }
 
 export function startHost(pkg, extraEnv = {}) {
   const child = spawn(path.join(pkg.dir, 'tolvaren-desktop'), [], { env: { ...pkg.env, ...extraEnv } })
+  pkg.hosts.push(child)
   let stdout = ''
   let stderr = ''
   child.stdout.on('data', (chunk) => (stdout += chunk))

@@ -18,6 +18,7 @@ process.on('SIGTERM', () => { console.log('stopping'); process.exit(0) })`),
     try {
       const host = startHost(pkg, { QUOB_TOKEN: 'must-not-reach-the-service', PATH: `/usr/bin:/bin:${path.dirname(process.execPath)}` })
       await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
+      await waitFor(() => /^\[agentd\] env /m.test(host.stdout()), 2000, 'the environment line')
       assert.match(host.stdout(), /^\[agentd\] hello$/m)
 
       const env = JSON.parse(host.stdout().match(/^\[agentd\] env (.*)$/m)[1])
@@ -87,6 +88,75 @@ setTimeout(() => process.exit(3), 1500)`),
       await new Promise((resolve) => setTimeout(resolve, 500))
       assert.deepEqual(windowTitles(host.child.pid), ['Tolvaren'])
       host.child.kill('SIGHUP')
+      assert.equal((await host.exited).code, 0)
+    } finally {
+      pkg.remove()
+    }
+  })
+
+  test('the page bridge admits the main window on 127.0.0.1 only and refuses ungranted commands', async () => {
+    const pkg = makePackage({
+      service: fakeService(`
+const probe = (next) => \`<!doctype html><body><iframe src="http://localhost:\${port}/frame"></iframe><script>
+const settle = (what, call) => { try { return call().then((ok) => ({ what, ok }), (err) => ({ what, err: String(err) })) }
+  catch (err) { return Promise.resolve({ what, err: String(err) }) } }
+const forged = () => window.webkit.messageHandlers.tolvaren.postMessage({ key: 'guess', cmd: 'app_identifier', args: '{}' })
+  .then((reply) => { const outcome = JSON.parse(reply); if ('error' in outcome) throw outcome.error; return outcome.value })
+Promise.all([
+  settle('identifier', () => window.__TOLVAREN__.invoke('app_identifier')),
+  settle('spawn', () => window.__TOLVAREN__.shell.spawn('/bin/sh', ['-c', 'true'])),
+  settle('badAccount', () => window.__TOLVAREN__.invoke('keychain_get', { account: 'a/b' })),
+  settle('unknown', () => window.__TOLVAREN__.invoke('fs_read_file', { path: '/etc/passwd' })),
+  settle('forged', forged),
+]).then((results) => fetch('/report', { method: 'POST', body: JSON.stringify({ origin: location.origin, results }) }))
+  .then(() => { \${next} })
+</script>\`
+const frame = \`<!doctype html><script>
+const report = (result) => fetch('/report', { method: 'POST', body: JSON.stringify({ origin: 'frame', results: [result] }) })
+try {
+  window.webkit.messageHandlers.tolvaren.postMessage({ key: 'guess', cmd: 'app_identifier', args: '{}' })
+    .then((reply) => report({ what: 'frame', reply }), (err) => report({ what: 'frame', err: String(err) }))
+} catch (err) { report({ what: 'frame', err: String(err) }) }
+</script>\`
+http.createServer((req, res) => {
+  if (req.url === '/api/health') return healthy(req, res)
+  if (req.url === '/report') {
+    let body = ''
+    req.on('data', (chunk) => (body += chunk))
+    req.on('end', () => { console.log('report ' + body); res.end('{}') })
+    return
+  }
+  res.writeHead(200, { 'content-type': 'text/html' })
+  if (req.url === '/frame') return res.end(frame)
+  if (req.headers.host.startsWith('localhost')) return res.end(probe(''))
+  res.end(probe(\`location.href = 'http://localhost:\${port}/second'\`))
+}).listen(port, '127.0.0.1')`),
+    })
+    try {
+      const host = startHost(pkg)
+      const reports = () => [...host.stdout().matchAll(/^\[agentd\] report (.*)$/gm)].map((match) => JSON.parse(match[1]))
+      await waitFor(() => reports().filter((report) => report.origin !== 'frame').length === 2, 20000, 'both pages to report')
+      const byOrigin = Object.fromEntries(reports().map((report) => [report.origin.replace(/:\d+$/, ''), report.results]))
+      const refused = (command) => `此页面无权调用宿主命令：${command}`
+      assert.deepEqual(byOrigin['http://127.0.0.1'], [
+        { what: 'identifier', ok: 'app.tolvaren.desktop' },
+        { what: 'spawn', err: refused('shell_spawn') },
+        { what: 'badAccount', err: 'account 只能包含字母、数字和 . _ - :' },
+        { what: 'unknown', err: '未知的宿主命令：fs_read_file' },
+        { what: 'forged', err: refused('app_identifier') },
+      ])
+      assert.deepEqual(byOrigin['http://localhost'], [
+        { what: 'identifier', err: refused('app_identifier') },
+        { what: 'spawn', err: refused('shell_spawn') },
+        { what: 'badAccount', err: refused('keychain_get') },
+        { what: 'unknown', err: refused('fs_read_file') },
+        { what: 'forged', err: refused('app_identifier') },
+      ])
+      // A frame of another origin inside the admitted page reaches the handler but not the host.
+      await waitFor(() => reports().some((report) => report.origin === 'frame'), 5000, 'the frame to report')
+      for (const report of reports().filter((report) => report.origin === 'frame'))
+        assert.deepEqual(report.results, [{ what: 'frame', reply: JSON.stringify({ error: refused('app_identifier') }) }])
+      host.child.kill('SIGTERM')
       assert.equal((await host.exited).code, 0)
     } finally {
       pkg.remove()
