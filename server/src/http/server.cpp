@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,12 @@ HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string
   server.set_payload_max_length(kLargestBody);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(10);
+  // The library's default adds SO_REUSEPORT, which would let a second service bind the same port
+  // and take half of the connections. SO_REUSEADDR alone still allows a quick restart.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   int port_number = port;
   server.set_pre_routing_handler([port_number](const httplib::Request& req, httplib::Response& res) {
