@@ -1,0 +1,375 @@
+import { Ellipsis, FileText, GraduationCap, Newspaper, PanelRight, Pilcrow, Shapes, Sparkles, Star, Type } from 'lucide-react'
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
+import { useShallow } from 'zustand/react/shallow'
+import type { TabViewProps } from '../app/shell/tabViews'
+import { saveTabDraft } from '../app/saveTabDraft'
+import { IconButton, SegmentedControl } from '../app/ui'
+import { setDraft, setLivePreview, setSaveState, setTabMode, setTabSource } from '../app/workspaceOps'
+import { useWorkspaceStore, type EditorMode } from '../app/workspaceStore'
+import { MarkdownView } from '../reader'
+import {
+  absoluteNotePath,
+  dirName,
+  excerpt,
+  inScope,
+  referenceList,
+  renameNote,
+  resolveWikiLink,
+  scopeOfPath,
+  setSelection,
+  toggleFavorite,
+  useNote,
+  useNotesStore,
+  type Note,
+  type NoteScope,
+  type NoteType,
+} from '../vault'
+import { FORMAT_COMMANDS, formatTooltip, type FormatCommand } from './commands'
+import { MarkdownEditor, type MarkdownEditorHandle } from './MarkdownEditor'
+import { copyWikiLink, openRightPanel, openWikiLink, pickFiles, uploadAttachments } from './noteViewOps'
+import { SelectionBar } from './SelectionBar'
+import { text } from './text'
+import { UPLOAD_ACCEPT, uploadFile } from './upload'
+import './noteView.css'
+
+export const DRAFT_SAVE_DELAY_MS = 900
+const FOOTER_EXCERPT = 90
+
+const TYPE_ICONS: Record<NoteType, typeof FileText> = {
+  drawing: Shapes,
+  knowledge: GraduationCap,
+  article: Newspaper,
+  note: FileText,
+}
+
+const MODE_OPTIONS = [
+  { value: 'edit', label: text.modeEdit },
+  { value: 'split', label: text.modeSplit },
+  { value: 'preview', label: text.modePreview },
+] as const
+
+const selectedTab = (tabId: string) => (s: ReturnType<typeof useWorkspaceStore.getState>) =>
+  s.tabs.find((t) => t.id === tabId)
+
+function useScopeTitles(scope: NoteScope): string[] {
+  return useNotesStore(
+    useShallow((s) => s.notes.filter((n) => !n.trashedAt && inScope(n.path, scope)).map((n) => n.title)),
+  )
+}
+
+/** Saves the tab's draft 900 ms after the last change and when the view goes away. */
+function useDraftAutosave(tabId: string, draft: string | undefined, dirty: boolean): void {
+  useEffect(() => {
+    if (!dirty) return
+    const timer = setTimeout(() => saveTabDraft(tabId), DRAFT_SAVE_DELAY_MS)
+    return () => clearTimeout(timer)
+  }, [tabId, draft, dirty])
+  useEffect(() => () => saveTabDraft(tabId), [tabId])
+}
+
+interface NotePathProps {
+  note: Note
+  root?: string
+  editing: boolean
+  setEditing: (editing: boolean) => void
+}
+
+function NotePath({ note, root, editing, setEditing }: NotePathProps) {
+  const [title, setTitle] = useState(note.title)
+  const folder = dirName(note.path)
+  const name = note.path.slice(folder ? folder.length + 1 : 0)
+  const tooltip = root ? `${absoluteNotePath(root, note.path)}${text.renameHint}` : text.renameHintBare
+
+  useEffect(() => {
+    if (editing) setTitle(note.title)
+    // Only entering the field takes the current title; typing must not be reset.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [editing])
+
+  function start() {
+    setEditing(true)
+  }
+  function commit() {
+    setEditing(false)
+    const next = title.trim()
+    if (next && next !== note.title) renameNote(note.id, next)
+  }
+  function onKey(event: KeyboardEvent<HTMLInputElement>) {
+    if (event.key === 'Enter') commit()
+    else if (event.key === 'Escape') setEditing(false)
+  }
+
+  if (editing) {
+    return (
+      <input
+        className="note-view__title-input"
+        aria-label={text.rename}
+        value={title}
+        autoFocus
+        onChange={(event) => setTitle(event.target.value)}
+        onKeyDown={onKey}
+        onBlur={() => editing && commit()}
+      />
+    )
+  }
+  return (
+    <div
+      className="note-view__path"
+      role="button"
+      tabIndex={0}
+      title={tooltip}
+      onClick={start}
+      onKeyDown={(event) => event.key === 'Enter' && start()}
+    >
+      <span className="note-view__path-inner">
+        {folder && <span className="note-view__folder">{folder}/</span>}
+        <span className="note-view__file">{name}</span>
+      </span>
+    </div>
+  )
+}
+
+function usePopover(): [boolean, (open: boolean) => void, React.RefObject<HTMLDivElement | null>] {
+  const [open, setOpen] = useState(false)
+  const box = useRef<HTMLDivElement>(null)
+  useEffect(() => {
+    if (!open) return
+    const press = (event: MouseEvent) => {
+      if (box.current && event.target instanceof Node && !box.current.contains(event.target)) setOpen(false)
+    }
+    const key = (event: globalThis.KeyboardEvent) => event.key === 'Escape' && setOpen(false)
+    document.addEventListener('mousedown', press)
+    document.addEventListener('keydown', key)
+    return () => {
+      document.removeEventListener('mousedown', press)
+      document.removeEventListener('keydown', key)
+    }
+  }, [open])
+  return [open, setOpen, box]
+}
+
+function FormatMenu({ disabled, onCommand }: { disabled: boolean; onCommand: (command: FormatCommand) => void }) {
+  const [open, setOpen, box] = usePopover()
+  return (
+    <div className="note-view__popover-anchor" ref={box}>
+      <button
+        type="button"
+        className="note-view__tool"
+        disabled={disabled}
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
+        <Type size={14} aria-hidden />
+        {text.format}
+      </button>
+      {open && !disabled && (
+        <div className="note-view__format" role="menu">
+          <div className="note-view__format-grid">
+            {FORMAT_COMMANDS.map((command) => (
+              <button
+                key={command.id}
+                type="button"
+                role="menuitem"
+                title={formatTooltip(command)}
+                className="note-view__format-item"
+                // Keeps the editor's selection while the menu is used.
+                onMouseDown={(event) => event.preventDefault()}
+                onClick={() => {
+                  setOpen(false)
+                  onCommand(command)
+                }}
+              >
+                {command.label}
+              </button>
+            ))}
+          </div>
+          <div className="note-view__format-footer">{text.formatFooter}</div>
+        </div>
+      )}
+    </div>
+  )
+}
+
+interface MoreMenuProps {
+  note: Note
+  onRename: () => void
+  onOpenBoard?: () => void
+}
+
+function MoreMenu({ note, onRename, onOpenBoard }: MoreMenuProps) {
+  const [open, setOpen, box] = usePopover()
+  const run = (action: () => void) => () => {
+    setOpen(false)
+    action()
+  }
+  const outLinks = referenceList(note).length
+  return (
+    <div className="note-view__popover-anchor" ref={box}>
+      <IconButton icon={Ellipsis} label={text.more} aria-expanded={open} onClick={() => setOpen(!open)} />
+      {open && (
+        <div className="note-view__more" role="menu">
+          {onOpenBoard && (
+            <button type="button" role="menuitem" onClick={run(onOpenBoard)}>
+              {text.openAsBoard}
+            </button>
+          )}
+          <button type="button" role="menuitem" onClick={run(onRename)}>
+            {text.rename}
+          </button>
+          <button type="button" role="menuitem" onClick={run(() => toggleFavorite(note.id))}>
+            {note.favorite ? text.unfavorite : text.starFavorite}
+          </button>
+          <button type="button" role="menuitem" onClick={run(() => openRightPanel('properties'))}>
+            {text.properties}
+          </button>
+          <button type="button" role="menuitem" onClick={run(() => openRightPanel('backlinks'))}>
+            {text.backlinks}
+            <span className="note-view__hint">{text.outLinks(outLinks)}</span>
+          </button>
+          <button type="button" role="menuitem" onClick={run(() => void copyWikiLink(note.title))}>
+            {text.copyLink}
+            <span className="note-view__hint">{text.copyLinkHint}</span>
+          </button>
+        </div>
+      )}
+    </div>
+  )
+}
+
+export function NoteView({ tab }: TabViewProps) {
+  const note = useNote(tab.refId)
+  const current = useWorkspaceStore(selectedTab(tab.id)) ?? tab
+  const root = useWorkspaceStore((s) => s.vault.root)
+  const livePreview = useWorkspaceStore((s) => s.livePreview)
+  const readable = useWorkspaceStore((s) => s.readableLineLength)
+  const editor = useRef<MarkdownEditorHandle>(null)
+  const [barRect, setBarRect] = useState<DOMRect | null>(null)
+  const [renaming, setRenaming] = useState(false)
+  const tabId = tab.id
+
+  useDraftAutosave(tabId, current.draft, current.dirty)
+
+  const notePath = note?.path ?? ''
+  const scope = useMemo(() => scopeOfPath(notePath, []), [notePath])
+  const titles = useScopeTitles(scope)
+  const allNotes = useNotesStore((s) => s.notes)
+  // The preview may lag a keystroke behind; typing in split mode stays responsive.
+  const previewBody = useDeferredValue(current.draft ?? note?.content ?? '')
+
+  if (!note || note.trashedAt) return <div className="note-view__trashed">{text.trashed}</div>
+
+  const noteId = note.id
+  const folderId = note.folderId
+  const body = current.draft ?? note.content
+  const mode: EditorMode = current.mode ?? 'preview'
+  const isDrawing = note.type === 'drawing'
+  const TypeIcon = TYPE_ICONS[note.type]
+  const openLink = (target: string) => openWikiLink(target, folderId, scope)
+
+  function onChange(value: string) {
+    setDraft(tabId, value)
+    setSaveState('dirty')
+  }
+
+  function onSelectionChange(selected: string, from: number, to: number, rect: DOMRect | null) {
+    if (selected.trim()) {
+      setSelection({ noteId, text: selected, from, to })
+      setBarRect(rect)
+      return
+    }
+    if (useNotesStore.getState().selection) setSelection(null)
+    setBarRect(null)
+  }
+
+  async function attach(files: File[]): Promise<string[]> {
+    return uploadAttachments(files, (file) => uploadFile(file))
+  }
+
+  async function runFormat(command: FormatCommand) {
+    const handle = editor.current
+    if (!handle) return
+    const effect = command.effect
+    if (effect.kind === 'prefix') handle.toggleLinePrefix(effect.prefix)
+    else if (effect.kind === 'wrap') handle.wrapSelection(effect.prefix, effect.suffix, effect.placeholder)
+    else if (effect.kind === 'block') handle.insertBlock(effect.text)
+    else {
+      const files = await pickFiles(UPLOAD_ACCEPT)
+      if (files.length === 0) return
+      const snippets = await attach(files)
+      editor.current?.insertSnippets(snippets)
+    }
+  }
+
+  const openBoard = isDrawing ? () => setTabSource(tabId, false) : undefined
+  const linkExists = (target: string) => !!resolveWikiLink(allNotes, target, scope)
+
+  return (
+    <div className="note-view" data-mode={mode}>
+      <header className="note-view__header">
+        <span className="note-view__type" title={text.typeTooltips[note.type]}>
+          <TypeIcon size={15} aria-hidden />
+        </span>
+        <div className="note-view__path-slot">
+          <NotePath note={note} root={root} editing={renaming} setEditing={setRenaming} />
+        </div>
+        <div className="note-view__tools">
+          <SegmentedControl value={mode} options={MODE_OPTIONS} onChange={(next) => setTabMode(tabId, next)} />
+          <FormatMenu disabled={mode === 'preview'} onCommand={(command) => void runFormat(command)} />
+          {openBoard && (
+            <button type="button" className="note-view__tool" onClick={openBoard}>
+              {text.openAsBoard}
+            </button>
+          )}
+          <IconButton
+            icon={livePreview ? Pilcrow : Sparkles}
+            label={livePreview ? text.toSource : text.toLivePreview}
+            onClick={() => setLivePreview(!livePreview)}
+          />
+          <IconButton
+            icon={Star}
+            label={note.favorite ? text.unfavorite : text.favorite}
+            active={note.favorite}
+            onClick={() => toggleFavorite(noteId)}
+          />
+          <IconButton icon={PanelRight} label={text.properties} onClick={() => openRightPanel('properties')} />
+          <MoreMenu note={note} onRename={() => setRenaming(true)} onOpenBoard={openBoard} />
+        </div>
+      </header>
+      <div className="note-view__body">
+        {mode !== 'preview' && (
+          <div className="note-view__editor">
+            <MarkdownEditor
+              ref={editor}
+              value={body}
+              onChange={onChange}
+              onSelectionChange={onSelectionChange}
+              onScroll={() => setBarRect(null)}
+              onOpenWikiLink={openLink}
+              onAttachFiles={attach}
+              noteTitles={titles}
+              autoFocus={mode === 'edit'}
+              livePreview={livePreview}
+              readableLineLength={readable}
+            />
+          </div>
+        )}
+        {mode !== 'edit' && (
+          <div className="note-view__preview">
+            <div className="note-view__preview-inner">
+              <MarkdownView
+                content={previewBody}
+                onOpenLink={openLink}
+                onMissingLinkClick={openLink}
+                linkExists={linkExists}
+                onTagClick={() => openRightPanel('properties')}
+                baseDir={dirName(note.path)}
+              />
+              <div className="note-view__footer">{excerpt(previewBody, FOOTER_EXCERPT)}</div>
+            </div>
+          </div>
+        )}
+      </div>
+      {barRect && <SelectionBar noteId={noteId} rect={barRect} />}
+    </div>
+  )
+}
