@@ -353,6 +353,15 @@ void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self_pointer) {
   self->m_app.window_destroyed(self->label());
 }
 
+// The package keeps its icons beside the executable; without them GTK's default icon stays.
+void set_default_icon() {
+  std::error_code error;
+  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  auto icon = executable.parent_path() / "icons" / "128x128.png";
+  if (!error && std::filesystem::is_regular_file(icon, error))
+    gtk_window_set_default_icon_from_file(icon.c_str(), nullptr);
+}
+
 Json app_info(const AppIdentity& identity, std::string_view what) {
   if (what == "name")
     return identity.product_name;
@@ -390,6 +399,7 @@ Result<Builder::Built> Builder::build(Config config) {
                           return app_info(identity, what);
                         }});
   }
+  set_default_icon();
   auto bridge = std::make_unique<Bridge>(config.access_rules, std::move(commands));
   auto app = std::make_unique<GtkApp>(std::move(config), std::move(bridge), std::move(m_state));
   if (instance && m_second_launch) {
