@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react'
+import { useEffect, useMemo, useState, type MouseEvent } from 'react'
 import { useResolvedTheme } from '../app/theme'
 import { parseBoard } from '../drawing'
 import { exportSceneSvg } from './drawingExport'
@@ -9,6 +9,12 @@ type Result = { key: string; svg: string; error?: undefined } | { key: string; e
 function messageOf(err: unknown): string {
   if (err instanceof Error) return err.message
   return typeof err === 'string' ? err : ''
+}
+
+// Element links become anchors in the exported picture. A preview is a picture: following one
+// would replace the whole page, so clicks go to whatever holds the preview instead.
+function keepPage(event: MouseEvent) {
+  if (event.target instanceof Element && event.target.closest('a')) event.preventDefault()
 }
 
 /** A drawing document (any of the board forms) shown as a read-only picture. */
@@ -54,6 +60,9 @@ export function DrawingPreview({ code }: { code: string }) {
       </div>
     )
   }
-  // The exporter writes the SVG itself from the scene; element text is escaped in it.
-  return <div className="drawing-embed" data-state="ready" dangerouslySetInnerHTML={{ __html: shown.svg }} />
+  // The exporter writes the SVG itself from the scene; element text is escaped and element links
+  // are sanitised in it.
+  return (
+    <div className="drawing-embed" data-state="ready" onClick={keepPage} dangerouslySetInnerHTML={{ __html: shown.svg }} />
+  )
 }

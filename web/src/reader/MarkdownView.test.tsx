@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { act, createEvent, fireEvent, render, screen } from '@testing-library/react'
 import { bumpAssets, setVault } from '../app/workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { initialUiState, useUiStore } from '../app/uiStore'
@@ -7,7 +7,9 @@ import { createNote, useNotesStore } from '../vault'
 import { resetAssetFailures } from './assetFailures'
 import { MarkdownView, type MarkdownViewProps } from './MarkdownView'
 
-vi.mock('./drawingExport', () => ({ exportSceneSvg: async () => '<svg data-test="board"></svg>' }))
+vi.mock('./drawingExport', () => ({
+  exportSceneSvg: async () => '<svg><a href="https://example.com/"><text>链接</text></a></svg>',
+}))
 
 function view(content: string, props: Partial<MarkdownViewProps> = {}) {
   const onOpenLink = vi.fn()
@@ -171,7 +173,10 @@ describe('drawing blocks', () => {
     expect(first).toHaveAttribute('data-state', 'loading')
     expect(first).toHaveTextContent('正在渲染画板…')
     await vi.waitFor(() => expect(first).toHaveAttribute('data-state', 'ready'))
-    expect(first.querySelector('svg')).not.toBeNull()
+    // Element links inside the picture never navigate the page away.
+    const click = createEvent.click(first.querySelector('svg text')!)
+    fireEvent(first.querySelector('svg text')!, click)
+    expect(click.defaultPrevented).toBe(true)
     expect(root).toHaveTextContent('之后')
   })
 })
