@@ -4,6 +4,9 @@ import { initialUiState, useUiStore } from '../app/uiStore'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { createNote, deleteNote, setNoteMeta, setSelection, useNotesStore } from '../vault'
 import { ArticleReader } from './ArticleReader'
+import { registerSelectionBar } from './selectionBar'
+
+registerSelectionBar(({ noteId, rect }) => <div data-testid="bar">{`${noteId}:${rect.width}`}</div>)
 
 const workspace = () => useWorkspaceStore.getState()
 const notes = () => useNotesStore.getState()
@@ -120,6 +123,14 @@ describe('article reader', () => {
     selectIn(article.querySelector('p')!.firstChild!, '读到')
     fireEvent.mouseUp(article)
     expect(notes().selection).toEqual({ noteId: articleId, text: '读到', from: 0, to: 0 })
+    expect(screen.getByTestId('bar')).toHaveTextContent(`${articleId}:40`)
+    fireEvent.scroll(container.querySelector('.article-reader')!)
+    expect(screen.queryByTestId('bar')).toBeNull()
+
+    // A selection whose box is empty (collapsed into an element) shows no bar.
+    selectIn(article.querySelector('p')!.firstChild!, '读到', { width: 0, height: 0 })
+    fireEvent.mouseUp(article)
+    expect(screen.queryByTestId('bar')).toBeNull()
 
     unmount()
     expect(notes().selection).toBeNull()

@@ -66,6 +66,14 @@ export function ArticleReader({ noteId }: { noteId: string }) {
     [noteId],
   )
 
+  // Any scroll moves the text away from where the bar was placed.
+  useEffect(() => {
+    if (!barRect) return
+    const hide = () => setBarRect(null)
+    document.addEventListener('scroll', hide, true)
+    return () => document.removeEventListener('scroll', hide, true)
+  }, [barRect])
+
   const scope = useMemo(() => scopeOfPath(note?.path ?? '', NO_PROJECTS), [note?.path])
   const backlinkCount = useMemo(() => (note ? backlinks(note, notes, NO_PROJECTS).length : 0), [note, notes])
   const linkExists = useCallback((target: string) => resolveWikiLink(notes, target, scope) !== undefined, [notes, scope])
@@ -99,7 +107,7 @@ export function ArticleReader({ noteId }: { noteId: string }) {
   const SelectionBar = registeredSelectionBar()
 
   return (
-    <div className="article-reader" onScroll={() => setBarRect(null)}>
+    <div className="article-reader">
       <header className="article-reader-header">
         <Badge tone="warning">{text.articleBadge}</Badge>
         <span className="article-reader-source" title={note.meta.source || note.path}>
