@@ -6,7 +6,7 @@ import { attachmentKind } from './attachments'
 import { DrawingPreview } from './DrawingPreview'
 import { MermaidBlock } from './MermaidBlock'
 import { NoteEmbed } from './NoteEmbed'
-import { decodeSpecial, EMBED_PREFIX, preprocessMarkdown, TAG_PREFIX, WIKI_PREFIX } from './preprocess'
+import { decodeRendererUrl, EMBED_PREFIX, preprocessMarkdown, TAG_PREFIX, WIKI_PREFIX } from './preprocess'
 import { text } from './text'
 import './noteBody.css'
 
@@ -59,7 +59,7 @@ function soleEmbed(node: HastElement | undefined): { target: string; alt: string
   if (content.length !== 1) return null
   const only = content[0]
   if (only.type !== 'element' || only.tagName !== 'img') return null
-  const target = decodeSpecial(String(only.properties.src ?? ''), EMBED_PREFIX)
+  const target = decodeRendererUrl(String(only.properties.src ?? ''), EMBED_PREFIX)
   return target === null ? null : { target, alt: String(only.properties.alt ?? '') }
 }
 
@@ -80,7 +80,7 @@ function Paragraph({ node, children, ...rest }: ComponentProps<'p'> & ExtraProps
 function Image({ node: _node, src, alt = '', ...rest }: ComponentProps<'img'> & ExtraProps) {
   const { baseDir } = useContext(RenderContext)
   const url = typeof src === 'string' ? src : ''
-  const embedTarget = decodeSpecial(url, EMBED_PREFIX)
+  const embedTarget = decodeRendererUrl(url, EMBED_PREFIX)
   if (embedTarget !== null) return <Embed target={embedTarget} alt={alt} inline />
   if (url && !isAbsoluteUrl(url)) {
     const target = decodeOrKeep(url)
@@ -121,9 +121,9 @@ function Tag({ name }: { name: string }) {
 
 function Link({ node: _node, href, children, ...rest }: ComponentProps<'a'> & ExtraProps) {
   const url = href ?? ''
-  const wikiTarget = decodeSpecial(url, WIKI_PREFIX)
+  const wikiTarget = decodeRendererUrl(url, WIKI_PREFIX)
   if (wikiTarget !== null) return <WikiLink target={wikiTarget}>{children}</WikiLink>
-  const tag = decodeSpecial(url, TAG_PREFIX)
+  const tag = decodeRendererUrl(url, TAG_PREFIX)
   if (tag !== null) return <Tag name={tag} />
   // Footnote references and their back links jump within the page.
   if (url.startsWith('#')) {

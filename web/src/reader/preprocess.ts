@@ -41,7 +41,7 @@ export function encodeTarget(value: string): string {
 }
 
 /** Decodes a `/e/`, `/w/` or `/t/` URL back to its target, or null for any other URL. */
-export function decodeSpecial(url: string | undefined, prefix: string): string | null {
+export function decodeRendererUrl(url: string | undefined, prefix: string): string | null {
   if (!url || !url.startsWith(prefix)) return null
   const encoded = url.slice(prefix.length)
   try {
