@@ -30,7 +30,8 @@ int status_for(common::ErrorCode code) {
 
 void send_error(httplib::Response& res, const common::Error& error) {
   int status = status_for(error.code);
-  if (status >= 500 || !error.detail.empty())
+  // Not-ready answers are expected while the vault loads (the host probes every 150 ms).
+  if (error.code != common::ErrorCode::Unavailable && (status >= 500 || !error.detail.empty()))
     common::log_line("HTTP " + std::to_string(status) + " " + error.message + (error.detail.empty() ? "" : "（" + error.detail + "）"));
   nlohmann::json body = {{"error", error.message}};
   send_json(res, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);

@@ -61,6 +61,8 @@ HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string
   server.set_payload_max_length(kLargestBody);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(10);
+  // Without it a small answer waits for the peer's delayed ACK: 40 ms on every write.
+  server.set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second service bind the same port
   // and take half of the connections. SO_REUSEADDR alone still allows a quick restart.
   server.set_socket_options([](socket_t sock) {
