@@ -37,4 +37,23 @@ process.on('SIGTERM', () => console.log('ignoring SIGTERM'))`),
     assert.ok(stopped.seconds < 1.5, `stopped after ${stopped.seconds} s`)
     assert.equal(stopped.alive, false)
   })
+
+  test('SIGTERM while the service is still starting ends the host without waiting out the probe', async () => {
+    const pkg = makePackage({ service: fakeService(`console.log('starting slowly')
+setInterval(() => {}, 1000)`) })
+    try {
+      const host = startHost(pkg)
+      await waitFor(() => host.stdout().includes('starting slowly'), 10000, 'the service to start')
+      const [pid] = servicePids(pkg)
+      const stopAt = Date.now()
+      host.child.kill('SIGTERM')
+      const exit = await host.exited
+      assert.equal(exit.code, 0)
+      assert.ok((exit.at - stopAt) / 1000 < 2, 'the host did not wait for the 30 s deadline')
+      assert.equal(isAlive(pid), false)
+      assert.deepEqual(windowTitles(host.child.pid), [])
+    } finally {
+      pkg.remove()
+    }
+  })
 })
