@@ -1,6 +1,8 @@
 import { useEffect, useMemo, useState, type MouseEvent } from 'react'
 import { useResolvedTheme } from '../app/theme'
 import { parseBoard } from '../drawing'
+import { useWorkspaceStore } from '../app/workspaceStore'
+import { loadBoardImages } from './boardImages'
 import { exportSceneSvg } from './drawingExport'
 import { text } from './text'
 
@@ -24,17 +26,24 @@ export function DrawingPreview({ code }: { code: string }) {
   const key = `${theme}\n${code}`
   const [result, setResult] = useState<Result | null>(null)
 
+  const local = useWorkspaceStore((s) => s.vault.mode === 'vault')
+  // A new asset version may bring changed images; the picture on show stays until it is redrawn.
+  const assetVersion = useWorkspaceStore((s) => s.assetVersion)
+
   useEffect(() => {
     if (!parsed.ok) return
     let current = true
-    exportSceneSvg(parsed.scene, theme === 'dark').then(
-      (svg) => current && setResult({ key, svg }),
-      (err: unknown) => current && setResult({ key, error: messageOf(err) }),
-    )
+    const images = local ? loadBoardImages(code) : Promise.resolve({})
+    images
+      .then((files) => exportSceneSvg(parsed.scene, theme === 'dark', files))
+      .then(
+        (svg) => current && setResult({ key, svg }),
+        (err: unknown) => current && setResult({ key, error: messageOf(err) }),
+      )
     return () => {
       current = false
     }
-  }, [parsed, theme, key])
+  }, [parsed, code, theme, key, local, assetVersion])
 
   if (!parsed.ok) {
     return (

@@ -2,14 +2,17 @@ import { act, createEvent, fireEvent, render, screen } from '@testing-library/re
 import { bumpAssets, setVault } from '../app/workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { initialUiState, useUiStore } from '../app/uiStore'
-import { emptyBoardContent } from '../drawing'
+import { emptyBoardContent, emptyScene, serializeNativeBoard } from '../drawing'
 import { createNote, useNotesStore } from '../vault'
 import { resetAssetFailures } from './assetFailures'
 import { MarkdownView, type MarkdownViewProps } from './MarkdownView'
 
-vi.mock('./drawingExport', () => ({
-  exportSceneSvg: async () => '<svg><a href="https://example.com/"><text>链接</text></a></svg>',
+const stubs = vi.hoisted(() => ({
+  exportSceneSvg: vi.fn(async (..._: unknown[]) => '<svg><a href="https://example.com/"><text>链接</text></a></svg>'),
+  assetDataUrl: vi.fn(async (reference: string) => (reference === '附件/p.png' ? 'data:image/png;base64,AAAA' : null)),
 }))
+vi.mock('./drawingExport', () => ({ exportSceneSvg: stubs.exportSceneSvg }))
+vi.mock('../vault/assets', () => ({ assetDataUrl: stubs.assetDataUrl }))
 
 function view(content: string, props: Partial<MarkdownViewProps> = {}) {
   const onOpenLink = vi.fn()
@@ -178,6 +181,21 @@ describe('drawing blocks', () => {
     fireEvent(first.querySelector('svg text')!, click)
     expect(click.defaultPrevented).toBe(true)
     expect(root).toHaveTextContent('之后')
+  })
+
+  test('a board shows the images it keeps as attachments, read from the vault', async () => {
+    const board = serializeNativeBoard(emptyScene(), [
+      { fileId: 'img1', path: '附件/p.png' },
+      { fileId: 'gone', path: '附件/缺.png' },
+    ])
+    createNote({ title: '带图画板', type: 'drawing', content: board })
+    stubs.exportSceneSvg.mockClear()
+    const { root } = view('![[带图画板]]')
+    await vi.waitFor(() => expect(root.querySelector('.drawing-embed')).toHaveAttribute('data-state', 'ready'))
+    expect(stubs.exportSceneSvg).toHaveBeenCalledTimes(1)
+    expect(stubs.exportSceneSvg.mock.calls[0][2]).toEqual({
+      img1: { id: 'img1', mimeType: 'image/png', dataURL: 'data:image/png;base64,AAAA', created: expect.any(Number) },
+    })
   })
 })
 

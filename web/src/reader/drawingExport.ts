@@ -1,6 +1,6 @@
 // Drawing previews in the page: the board's own SVG export, without its background, so the
 // drawing sits on the page like the text around it.
-import type { BoardScene } from '../drawing'
+import type { BoardFile, BoardScene } from '../drawing'
 import { loadPreviewLibrary, renderSceneSvg, type PreviewLibrary } from '../drawing/preview'
 
 type ExportOptions = Parameters<PreviewLibrary['exportToSvg']>[0]
@@ -13,9 +13,12 @@ async function withoutBackground(): Promise<PreviewLibrary> {
   }
 }
 
-/** The scene as SVG markup; a failed library load or export rejects with its message. */
-export async function exportSceneSvg(scene: BoardScene, dark: boolean): Promise<string> {
-  const outcome = await renderSceneSvg(scene, { dark, library: withoutBackground })
+/**
+ * The scene as SVG markup, with `files` standing in for images kept outside the scene. A failed
+ * library load or export rejects with its message.
+ */
+export async function exportSceneSvg(scene: BoardScene, dark: boolean, files: Record<string, BoardFile> = {}): Promise<string> {
+  const outcome = await renderSceneSvg(scene, { dark, files, library: withoutBackground })
   if (!outcome.ok) throw new Error(outcome.error)
   return new XMLSerializer().serializeToString(outcome.svg)
 }
