@@ -183,10 +183,17 @@ std::vector<Entry> split_entries(std::string_view yaml, std::string& preamble) {
   std::vector<Entry> entries;
   bool agrees = chunks.size() == parsed->size();
   for (std::size_t entry_idx = 0; agrees && entry_idx < chunks.size(); ++entry_idx) {
-    auto single = parse_mapping(chunks[entry_idx]);
-    if (!single || single->size() != 1 || (*single)[0].first != (*parsed)[entry_idx].first) {
-      agrees = false;
-      break;
+    // A plain `key:` needs no parser to name its key; anything else (quoted keys…) asks YAML.
+    const std::string& expected = (*parsed)[entry_idx].first;
+    bool plain_key = chunks[entry_idx].compare(0, expected.size(), expected) == 0 &&
+                     chunks[entry_idx].size() > expected.size() && chunks[entry_idx][expected.size()] == ':' &&
+                     expected.find_first_of("\"'{}[],#&*!|>%@`") == std::string::npos;
+    if (!plain_key) {
+      auto single = parse_mapping(chunks[entry_idx]);
+      if (!single || single->size() != 1 || (*single)[0].first != expected) {
+        agrees = false;
+        break;
+      }
     }
     std::string text = chunks[entry_idx];
     if (text.back() != '\n')

@@ -54,12 +54,22 @@ NoteText note_text_of(std::string_view path, std::string_view text) {
   return parse_note_text(text);
 }
 
+// `_trash/{batch}/…`: a file inside a trash batch.
+bool is_trash_path(std::string_view path) {
+  constexpr std::string_view kTrash = "_trash/";
+  return path.substr(0, kTrash.size()) == kTrash && path.find('/', kTrash.size()) != std::string_view::npos;
+}
+
 std::string record_json(const std::string& id, const std::string& path, NoteText note, std::int64_t modified_ms) {
   Json record;
   record["id"] = id;
   record["path"] = path;
   record["title"] = title_from_path(path);
   record["content"] = std::move(note.body);
+  // Notes inside a trash batch are trashed whatever their front matter says, so the client lists
+  // them in its trash and can restore them one by one.
+  if (is_trash_path(path) && note.meta.is_object())
+    note.meta["trashed"] = true;
   record["meta"] = std::move(note.meta);
   record["mtimeMs"] = modified_ms;
   return record.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -403,10 +413,50 @@ void Vault::publish(const std::vector<Change>& changes, bool folders_changed) {
     m_hub.publish("folders-changed", "{}");
 }
 
+void Vault::visit_notes(const std::function<void(const NoteRecord&)>& visit) const {
+  std::shared_lock lock(m_index_mutex);
+  for (auto& [path, record] : m_notes_by_path)
+    visit(record);
+}
+
+std::optional<std::string> Vault::note_json(const std::string& id) const {
+  std::shared_lock lock(m_index_mutex);
+  auto path = m_path_by_id.find(id);
+  if (path == m_path_by_id.end())
+    return std::nullopt;
+  auto note = m_notes_by_path.find(path->second);
+  if (note == m_notes_by_path.end())
+    return std::nullopt;
+  return note->second.json;
+}
+
+Result<void> Vault::rearrange(const std::function<Result<void>(TouchedPaths&)>& change) {
+  std::lock_guard write(m_write_mutex);
+  if (m_closed)
+    return Error{ErrorCode::Unavailable, std::string(text::kShuttingDown), "vault closed"};
+  TouchedPaths touched;
+  auto outcome = change(touched);
+  WatchBatch batch;
+  // Only note files are indexed; attachments among the touched files are left to their owner.
+  for (auto& file : touched.files) {
+    auto slash = file.rfind('/');
+    std::string_view name = slash == std::string::npos ? std::string_view(file) : std::string_view(file).substr(slash + 1);
+    if (has_note_extension(name) && name.front() != '.')
+      batch.files.insert(file);
+  }
+  batch.folders = std::move(touched.folders);
+  apply_batch_locked(std::move(batch));
+  return outcome;
+}
+
 void Vault::apply_batch(WatchBatch batch) {
   std::lock_guard write(m_write_mutex);
   if (m_closed)
     return;
+  apply_batch_locked(std::move(batch));
+}
+
+void Vault::apply_batch_locked(WatchBatch batch) {
   if (batch.overflow)
     return rescan_after_overflow();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,12 @@ struct PutNoteRequest {
   std::optional<double> base_mtime_ms;
 };
 
+/// Vault-relative paths changed on disk by `Vault::rearrange`.
+struct TouchedPaths {
+  std::set<std::string> files;
+  std::set<std::string> folders;  // Created, moved or removed, with their whole subtree.
+};
+
 struct PutNoteOutcome {
   bool conflict = false;
   std::string path;
@@ -74,6 +81,18 @@ class Vault {
   /// Removes the note's file. An unknown id is not an error: the note is gone either way.
   common::Result<void> remove_note(const std::string& id);
 
+  /// Calls `visit` for every indexed note, under the index's read lock: keep the work small.
+  void visit_notes(const std::function<void(const NoteRecord&)>& visit) const;
+
+  /// The vault file record of one note, or nothing for an unknown id.
+  std::optional<std::string> note_json(const std::string& id) const;
+
+  /// Runs `change` as the vault's only writer, for work on whole folders that is not a note
+  /// write (the trash, attachments). `change` reports the files and folders it touched, also
+  /// when it fails halfway; the index takes them in before this returns, as if the watcher had
+  /// reported them, so a moved note keeps its id and the listing is current at once.
+  common::Result<void> rearrange(const std::function<common::Result<void>(TouchedPaths&)>& change);
+
   /// Stops watching and waits for the write under way, if any. Nothing is written afterwards.
   void close();
 
@@ -92,6 +111,7 @@ class Vault {
 
   common::Result<void> scan();
   void apply_batch(WatchBatch batch);
+  void apply_batch_locked(WatchBatch batch);
   void rescan_after_overflow();
   std::optional<NoteRecord> load_record(const std::string& id, const std::string& path) const;
   void record_ids(const std::vector<NoteRecord>& upserts, const std::vector<std::string>& removed_ids);
