@@ -1,0 +1,28 @@
+// Visible texts of the command palette, exactly as users read them.
+export const text = {
+  placeholder: '搜索笔记、执行命令…',
+  inputLabel: '命令面板搜索',
+  escHint: 'Esc 关闭',
+  noResults: '没有匹配结果',
+  clipEntry: (address: string) => `剪藏网页：${address}`,
+  clipEntryHint: '抓取正文并存为笔记',
+  groupClip: '剪藏',
+  groupNotes: '笔记',
+  groupRecent: '最近打开',
+  groupActions: '操作',
+  groupNavigation: '导航',
+
+  newNote: '新建笔记',
+  newDrawing: '新建画板',
+  importDrawing: '导入 Excalidraw 画板',
+  newFolder: '新建文件夹',
+  cleanupAttachments: '清理未引用附件…',
+  clipWeb: '剪藏网页…',
+  settings: '打开设置',
+  themeLight: '切换到浅色主题',
+  themeDark: '切换到深色主题',
+  reset: '重置演示数据',
+  resetAsk: '重置演示数据？',
+  resetAskHint: '所有本地修改会被清空。',
+  resetConfirm: '重置',
+} as const

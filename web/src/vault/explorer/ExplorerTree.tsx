@@ -1,0 +1,223 @@
+import { ChevronDown, ChevronRight, FileText, Folder as FolderIcon, FolderOpen, Newspaper, PenTool, Sparkles, Star } from 'lucide-react'
+import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react'
+import { Badge } from '../../app/ui/Badge'
+import { formatDateTime, formatRelativeTime } from '../../app/time'
+import { text as appText } from '../../app/text'
+import { cancelRename, openContextMenu, startRename } from '../../app/uiOps'
+import { useUiStore } from '../../app/uiStore'
+import { openNote, toggleFolder, type ExplorerNode, type FolderNode, type NoteNode } from '../index'
+import {
+  carriesExplorerItem,
+  commitRename,
+  dropOnFolder,
+  folderMenuItems,
+  FOLDER_DRAG_TYPE,
+  newNoteIn,
+  noteMenuItems,
+  NOTE_DRAG_TYPE,
+} from './explorerOps'
+import { text } from './text'
+
+export interface TabMarks {
+  activeNoteId: string | undefined
+  open: ReadonlySet<string>
+  dirty: ReadonlySet<string>
+}
+
+const NOTE_ICON = { note: FileText, article: Newspaper, knowledge: Sparkles, drawing: PenTool } as const
+
+/** A folder whose vault path has a segment starting with `_` holds source material. */
+export function isSourceFolderPath(path: string): boolean {
+  return path.split('/').some((segment) => segment.startsWith('_'))
+}
+
+function RenameField({ nodeId, current }: { nodeId: string; current: string }) {
+  const [value, setValue] = useState(current)
+  const ref = useRef<HTMLInputElement>(null)
+  const ended = useRef(false)
+  useEffect(() => {
+    ref.current?.focus()
+    ref.current?.select()
+  }, [])
+  const end = (commit: boolean) => {
+    if (ended.current) return
+    ended.current = true
+    if (commit) commitRename(nodeId, value)
+    else cancelRename()
+  }
+  return (
+    <input
+      ref={ref}
+      className="explorer-rename"
+      aria-label={text.renameField}
+      value={value}
+      onChange={(event) => setValue(event.target.value)}
+      onClick={(event) => event.stopPropagation()}
+      onDoubleClick={(event) => event.stopPropagation()}
+      onKeyDown={(event) => {
+        event.stopPropagation()
+        if (event.key === 'Enter') {
+          event.preventDefault()
+          end(value.trim() !== '')
+        } else if (event.key === 'Escape') {
+          event.preventDefault()
+          end(false)
+        }
+      }}
+      onBlur={() => {
+        const name = value.trim()
+        end(name !== '' && name !== current)
+      }}
+    />
+  )
+}
+
+function activate(event: KeyboardEvent, run: () => void, nodeId: string): void {
+  if (event.target !== event.currentTarget) return
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault()
+    run()
+  } else if (event.key === 'F2') {
+    event.preventDefault()
+    startRename(nodeId)
+  }
+}
+
+function menuAt(event: MouseEvent, items: (place: { x: number; y: number }) => ReturnType<typeof noteMenuItems>): void {
+  event.preventDefault()
+  event.stopPropagation()
+  const place = { x: event.clientX, y: event.clientY }
+  openContextMenu({ ...place, items: items(place) })
+}
+
+const NoteRow = memo(function NoteRow({ node, depth, marks, renaming }: { node: NoteNode; depth: number; marks: TabMarks; renaming: boolean }) {
+  const { note } = node
+  const Icon = NOTE_ICON[note.type] ?? FileText
+  const active = marks.activeNoteId === note.id
+  const classes = ['explorer-row', 'explorer-row--note', `explorer-row--${note.type}`, active && 'is-active', marks.open.has(note.id) && 'is-open']
+  return (
+    <li role="none">
+      <div
+        role="treeitem"
+        aria-selected={active}
+        tabIndex={0}
+        className={classes.filter(Boolean).join(' ')}
+        style={{ paddingLeft: 8 + 14 * depth }}
+        draggable={!renaming}
+        onDragStart={(event) => {
+          event.dataTransfer.setData(NOTE_DRAG_TYPE, note.id)
+          event.dataTransfer.effectAllowed = 'move'
+        }}
+        onClick={() => openNote(note.id)}
+        onKeyDown={(event) => activate(event, () => openNote(note.id), note.id)}
+        onContextMenu={(event) => menuAt(event, (place) => noteMenuItems(note.id, place))}
+      >
+        <Icon size={14} aria-hidden className="explorer-row__icon" />
+        {renaming ? (
+          <RenameField nodeId={note.id} current={note.title} />
+        ) : (
+          <span className="explorer-row__label">{note.title}</span>
+        )}
+        {marks.dirty.has(note.id) && <span className="explorer-dot" title={text.unsaved} aria-label={text.unsaved} />}
+        {note.favorite && <Star size={11} aria-hidden className="explorer-row__star" />}
+        <span className="explorer-row__time" title={appText.lastChanged(formatDateTime(note.updatedAt))}>
+          {formatRelativeTime(note.updatedAt)}
+        </span>
+      </div>
+    </li>
+  )
+})
+
+function FolderRow({ node, depth, path, marks, renamingId }: { node: FolderNode; depth: number; path: string; marks: TabMarks; renamingId: string | null }) {
+  const { folder } = node
+  const [hover, setHover] = useState(false)
+  const open = !folder.collapsed
+  const renaming = renamingId === folder.id
+  const classes = ['explorer-row', 'explorer-row--folder', hover && 'is-drop-target']
+  return (
+    <li role="none">
+      <div
+        role="treeitem"
+        aria-expanded={open}
+        tabIndex={0}
+        className={classes.filter(Boolean).join(' ')}
+        style={{ paddingLeft: 4 + 14 * depth }}
+        draggable={!folder.kind && !renaming}
+        onDragStart={(event) => {
+          if (folder.kind) return
+          event.dataTransfer.setData(FOLDER_DRAG_TYPE, folder.id)
+          event.dataTransfer.effectAllowed = 'move'
+        }}
+        onDragOver={(event) => {
+          if (!carriesExplorerItem([...event.dataTransfer.types])) return
+          event.preventDefault()
+          event.dataTransfer.dropEffect = 'move'
+          if (!hover) setHover(true)
+        }}
+        onDragLeave={() => setHover(false)}
+        onDrop={(event) => {
+          if (!carriesExplorerItem([...event.dataTransfer.types])) return
+          event.preventDefault()
+          event.stopPropagation()
+          setHover(false)
+          dropOnFolder(folder.id, event.dataTransfer)
+        }}
+        onClick={() => toggleFolder(folder.id)}
+        onDoubleClick={() => {
+          newNoteIn(folder.id)
+        }}
+        onKeyDown={(event) => activate(event, () => toggleFolder(folder.id), folder.id)}
+        onContextMenu={(event) => menuAt(event, (place) => folderMenuItems(folder.id, place))}
+      >
+        {open ? <ChevronDown size={13} aria-hidden /> : <ChevronRight size={13} aria-hidden />}
+        {open ? <FolderOpen size={14} aria-hidden className="explorer-row__icon" /> : <FolderIcon size={14} aria-hidden className="explorer-row__icon" />}
+        {renaming ? (
+          <RenameField nodeId={folder.id} current={folder.name} />
+        ) : (
+          <span className="explorer-row__label">{folder.name}</span>
+        )}
+        {isSourceFolderPath(path) && (
+          <Badge tone="accent" title={text.sourceBadgeHint}>
+            {text.sourceBadge}
+          </Badge>
+        )}
+        {node.noteCount > 0 && <span className="explorer-row__count">{node.noteCount}</span>}
+      </div>
+      {open && node.children.length > 0 && (
+        <ul role="group">
+          <TreeNodes nodes={node.children} depth={depth + 1} parentPath={path} marks={marks} renamingId={renamingId} />
+        </ul>
+      )}
+    </li>
+  )
+}
+
+function TreeNodes({ nodes, depth, parentPath, marks, renamingId }: { nodes: ExplorerNode[]; depth: number; parentPath: string; marks: TabMarks; renamingId: string | null }) {
+  return (
+    <>
+      {nodes.map((node) =>
+        node.kind === 'folder' ? (
+          <FolderRow
+            key={node.id}
+            node={node}
+            depth={depth}
+            path={parentPath ? `${parentPath}/${node.folder.name}` : node.folder.name}
+            marks={marks}
+            renamingId={renamingId}
+          />
+        ) : (
+          <NoteRow key={node.id} node={node} depth={depth} marks={marks} renaming={renamingId === node.id} />
+        ),
+      )}
+    </>
+  )
+}
+
+export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: TabMarks }) {
+  const renamingId = useUiStore((s) => s.renamingNodeId)
+  return (
+    <ul role="tree" aria-label={text.sectionTree} className="explorer-tree">
+      <TreeNodes nodes={nodes} depth={0} parentPath="" marks={marks} renamingId={renamingId} />
+    </ul>
+  )
+}
