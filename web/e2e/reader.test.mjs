@@ -12,9 +12,10 @@ import { deflateSync } from 'node:zlib'
 import { chromium } from 'playwright-core'
 
 const REPO = fileURLToPath(new URL('../..', import.meta.url))
-// The service finds the client in `dist/` of its working directory, the package's runtime root.
+// A runtime root as the package lays it out: `server/dorede.mjs` beside the binary, and `dist/`,
+// where the service finds the client when run from that folder.
 const RUNTIME = process.env.READER_E2E_RUNTIME ?? join(REPO, 'build/package/runtime')
-const LAUNCHER = join(REPO, 'build/package/runtime/server/dorede.mjs')
+const LAUNCHER = join(RUNTIME, 'server/dorede.mjs')
 const SCREENS = process.env.READER_E2E_SCREENS
 const ARTICLE_PATH = 'Articles/阅读样例.md'
 
