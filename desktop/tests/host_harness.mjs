@@ -61,6 +61,16 @@ export async function waitFor(check, timeoutMs, what) {
 
 /** Titles of the shown top-level windows that belong to process `pid`. */
 export function windowTitles(pid) {
+  return shownWindows(pid).map((window) => window.title)
+}
+
+/** Closes a window as its close button would. */
+export function closeWindow(id) {
+  execFileSync(process.env.TOLVAREN_CLOSE_WINDOW, [id])
+}
+
+/** The shown top-level windows of process `pid`, as { id, title }. */
+export function shownWindows(pid) {
   const quiet = { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }
   const tree = execFileSync('xwininfo', ['-root', '-children'], quiet)
   const titles = []
@@ -79,7 +89,7 @@ export function windowTitles(pid) {
     } catch {
       continue
     }
-    if (info.includes('Map State: IsViewable')) titles.push(match[2])
+    if (info.includes('Map State: IsViewable')) titles.push({ id: match[1], title: match[2] })
   }
   return titles
 }

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 
-import { fakeService, haveDisplay, isAlive, makePackage, servicePids, startHost, waitFor, windowTitles } from './host_harness.mjs'
+import { closeWindow, fakeService, haveDisplay, isAlive, makePackage, servicePids, shownWindows, startHost, waitFor, windowTitles } from './host_harness.mjs'
 
 async function stopAfterReady(service, signal) {
   const pkg = makePackage({ service })
@@ -52,6 +52,27 @@ setInterval(() => {}, 1000)`) })
       assert.ok((exit.at - stopAt) / 1000 < 2, 'the host did not wait for the 30 s deadline')
       assert.equal(isAlive(pid), false)
       assert.deepEqual(windowTitles(host.child.pid), [])
+    } finally {
+      pkg.remove()
+    }
+  })
+
+  test('closing the main window quits the application and stops the service', async () => {
+    const pkg = makePackage({ service: fakeService(`serve(healthy)
+process.on('SIGTERM', () => { console.log('stopping'); process.exit(0) })`) })
+    try {
+      const host = startHost(pkg)
+      const main = await waitFor(
+        () => shownWindows(host.child.pid).find((window) => window.title === 'Tolvaren'),
+        15000,
+        'the main window',
+      )
+      const [pid] = servicePids(pkg)
+      closeWindow(main.id)
+      const exit = await host.exited
+      assert.equal(exit.code, 0)
+      assert.match(host.stdout(), /^\[agentd\] stopping$/m)
+      assert.equal(isAlive(pid), false)
     } finally {
       pkg.remove()
     }
