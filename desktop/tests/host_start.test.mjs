@@ -145,13 +145,11 @@ http.createServer((req, res) => {
         { what: 'unknown', err: '未知的宿主命令：fs_read_file' },
         { what: 'forged', err: refused('app_identifier') },
       ])
-      assert.deepEqual(byOrigin['http://localhost'], [
-        { what: 'identifier', err: refused('app_identifier') },
-        { what: 'spawn', err: refused('shell_spawn') },
-        { what: 'badAccount', err: refused('keychain_get') },
-        { what: 'unknown', err: refused('fs_read_file') },
-        { what: 'forged', err: refused('app_identifier') },
-      ])
+      // Pages outside the rules get no bridge object, and a hand-made message is refused.
+      const outside = byOrigin['http://localhost']
+      assert.deepEqual(outside.map((result) => 'ok' in result), [false, false, false, false, false])
+      assert.match(outside[0].err, /TypeError/)
+      assert.deepEqual(outside.at(-1), { what: 'forged', err: refused('app_identifier') })
       // A frame of another origin inside the admitted page reaches the handler but not the host.
       await waitFor(() => reports().some((report) => report.origin === 'frame'), 5000, 'the frame to report')
       for (const report of reports().filter((report) => report.origin === 'frame'))

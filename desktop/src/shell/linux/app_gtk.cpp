@@ -19,6 +19,7 @@
 #include "../app.h"
 #include "../../text.h"
 #include "../single_instance.h"
+#include "../url.h"
 #include "gobject_ptr.h"
 
 namespace tolvaren::shell {
@@ -68,6 +69,25 @@ void on_terminating_signal(int) {
   g_signal_received.store(true);
   char byte = 1;
   [[maybe_unused]] auto written = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+// WebKit's user-content patterns ("scheme://host/*") for the web origins a capability names. They
+// ignore the port; `decide_access` still checks every call exactly. WebKit takes a list holding a
+// pattern for a scheme of our own as matching every page, so only http(s) origins are listed, and
+// the host's own content (which no window loads) goes without the bridge object.
+std::vector<std::string> bridge_page_patterns(const AccessRules& rules) {
+  std::vector<std::string> patterns;
+  for (const auto& capability : rules.capabilities) {
+    for (std::string origin : capability.origins) {
+      if (origin.ends_with(":*"))
+        origin.resize(origin.size() - 2);
+      auto url = parse_url(origin);
+      if (url.is_error() || (url.value().scheme != "http" && url.value().scheme != "https"))
+        continue;
+      patterns.push_back(url.value().scheme + "://" + url.value().host + "/*");
+    }
+  }
+  return patterns;
 }
 
 class GtkApp;
@@ -285,9 +305,16 @@ GtkWindowImpl::GtkWindowImpl(GtkApp& app, const WindowOptions& options, WebKitWe
     : Window(options.label), m_app(app), m_key(key) {
   m_content_manager = gtk::GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   std::string script = bridge_script(kMessageHandler, key);
+  // Only pages the access rules could admit get the bridge object and its key, so a page of
+  // another origin cannot call in while the view is already navigating to an admitted address.
+  std::vector<std::string> patterns = bridge_page_patterns(app.bridge().rules());
+  std::vector<const char*> allow_list;
+  for (const auto& pattern : patterns)
+    allow_list.push_back(pattern.c_str());
+  allow_list.push_back(nullptr);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
   webkit_user_content_manager_add_script(m_content_manager.get(), user_script);
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(), kMessageHandler,
