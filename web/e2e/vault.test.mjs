@@ -41,9 +41,15 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
   }
 
   const explorer = (page) => page.getByTestId('explorer')
+  const tabs = (page) => page.getByRole('tablist', { name: '标签页' }).getByRole('tab')
+  // Opens the note from the explorer in the editor's source mode and returns its text area.
   const openNote = async (page, title) => {
     await explorer(page).getByRole('button', { name: title, exact: true }).click()
-    return page.getByRole('textbox', { name: title })
+    await tabs(page).filter({ hasText: title }).and(page.locator('[aria-selected="true"]')).waitFor()
+    await page.locator('.note-view__tools').getByRole('tab', { name: '编辑', exact: true }).click()
+    const editor = page.locator('.shell-view .cm-content')
+    await editor.waitFor()
+    return editor
   }
 
   it('loads the vault in local-file mode instead of the demonstration notes', async () => {
@@ -64,7 +70,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await eventually(async () => (await service.read('Alpha.md')).includes('Typed in the browser.'), { message: 'the edit on disk' })
 
     await service.write('Alpha.md', '# Alpha\n\nRewritten by another program.\n')
-    await eventually(async () => (await editor.inputValue()).includes('Rewritten by another program.'), { message: 'the disk edit in the tab' })
+    await eventually(async () => (await editor.innerText()).includes('Rewritten by another program.'), { message: 'the disk edit in the tab' })
     await context.close()
   })
 
@@ -82,14 +88,16 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
         await page.waitForTimeout(250)
       }
     })()
-    await page.getByRole('tab', { name: /Beta/ }).getByLabel('有未保存改动').waitFor()
+    await tabs(page).filter({ hasText: 'Beta' }).getByLabel('有未保存改动').waitFor()
     await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk once.\n')
     await toasts.first().waitFor({ timeout: 8000 })
     await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk twice.\n')
     await page.waitForTimeout(1500)
     assert.equal(await toasts.count(), 1)
     assert.match(await toasts.first().innerText(), /《Beta》当前草稿已保留，保存时会以磁盘为准/)
-    assert.match(await editor.inputValue(), /A second note\. #idea\nx+/)
+    const kept = await editor.innerText()
+    assert.match(kept, /A second note\./)
+    assert.match(kept, /xxx/)
     typing = false
     await typer
     await context.close()
@@ -99,15 +107,15 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     const { context, page } = await openPage()
     await openNote(page, 'Gamma')
     await openNote(page, 'Alpha')
-    await page.getByRole('tab', { name: /Gamma/ }).click()
+    await tabs(page).filter({ hasText: 'Gamma' }).click()
     await page.waitForURL(/\/notes\//)
     const url = page.url()
     await page.waitForTimeout(700)
     await page.reload()
     await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
-    await page.getByRole('textbox', { name: 'Gamma' }).waitFor()
+    await page.locator('.shell-view .cm-content').getByText('A third one.').waitFor()
     assert.equal(page.url(), url)
-    assert.deepEqual(await page.getByRole('tab').allInnerTexts(), ['Gamma', 'Alpha'])
+    assert.deepEqual(await tabs(page).allInnerTexts(), ['Gamma', 'Alpha'])
     await context.close()
   })
 
@@ -115,14 +123,16 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     const long = `# Long\n\n${Array.from({ length: 400 }, (_, i) => `Line ${i + 1}`).join('\n')}\n`
     await service.write('Long.md', long)
     const { context, page } = await openPage()
-    const editor = await openNote(page, 'Long')
-    await editor.evaluate((el) => (el.scrollTop = 2400))
-    await page.waitForTimeout(100)
+    await openNote(page, 'Long')
+    const scroller = page.locator('.shell-view .cm-scroller')
+    await scroller.evaluate((el) => (el.scrollTop = 2400))
+    // The editor settles the offset on a line of its own choosing.
+    await page.waitForTimeout(300)
+    const left = await scroller.evaluate((el) => el.scrollTop)
+    assert.ok(left > 2000)
     await openNote(page, 'Gamma')
-    await page.getByRole('tab', { name: /Long/ }).click()
-    await eventually(async () => Math.abs((await page.getByRole('textbox', { name: 'Long' }).evaluate((el) => el.scrollTop)) - 2400) <= 1, {
-      message: 'the scroll position',
-    })
+    await tabs(page).filter({ hasText: 'Long' }).click()
+    await eventually(async () => Math.abs((await scroller.evaluate((el) => el.scrollTop)) - left) <= 1, { message: 'the scroll position' })
     await context.close()
   })
 

@@ -8,7 +8,17 @@ import { activateTab, openTab } from '../workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../workspaceStore'
 import { initialShellFeeds, publishShellFeeds, useShellFeeds } from './feeds'
 import { shellRoutes } from './ShellRouter'
-import { registerTabView } from './tabViews'
+import { registerTabView, type TabViewProps } from './tabViews'
+import { setDraft } from '../workspaceOps'
+
+// A bare editor in place of the rich one: these tests are about the frame around it.
+function TextareaNoteView({ tab }: TabViewProps) {
+  const content = useNotesStore((s) => s.notes.find((n) => n.id === tab.refId)?.content ?? '')
+  const draft = useWorkspaceStore((s) => s.tabs.find((t) => t.id === tab.id)?.draft)
+  const title = useNotesStore((s) => s.notes.find((n) => n.id === tab.refId)?.title ?? '')
+  return <textarea aria-label={title} value={draft ?? content} onChange={(e) => setDraft(tab.id, e.target.value)} />
+}
+registerTabView('note', TextareaNoteView)
 
 function renderAt(path: string) {
   const router = createMemoryRouter(shellRoutes, { initialEntries: [path] })

@@ -1,5 +1,7 @@
-import { Suspense } from 'react'
+import { Suspense, type ComponentType } from 'react'
 import { useShallow } from 'zustand/react/shallow'
+import { NoteView } from '../../editor/NoteView'
+import { ReaderTabView } from '../../reader/ArticleReader'
 import { SettingsPage } from '../../settings/SettingsPage'
 import { text as appText } from '../text'
 import { EmptyState } from '../ui/EmptyState'
@@ -8,15 +10,14 @@ import { ViewErrorBoundary } from '../ui/ViewErrorBoundary'
 import { useWorkspaceStore, type TabRecord } from '../workspaceStore'
 import { HomePage } from './HomePage'
 import { NotFoundPage } from './NotFoundPage'
-import { ReaderTabView } from '../../reader'
-import { PlainNoteView } from './interimViews'
 import { kindLabel } from './routes'
 import { ScrollKeeper } from './ScrollKeeper'
 import { tabView, type TabViewProps } from './tabViews'
 import { text } from './text'
 
-const BUILT_IN: Partial<Record<TabRecord['kind'], (props: TabViewProps) => React.ReactNode>> = {
-  note: PlainNoteView,
+// Views that ship with the frame; a view registered for a kind takes precedence.
+const BUILT_IN: Partial<Record<TabRecord['kind'], ComponentType<TabViewProps>>> = {
+  note: NoteView,
   reader: ReaderTabView,
   settings: SettingsPage,
 }

@@ -23,7 +23,6 @@ const timerScheduler: Scheduler = {
     const id = setTimeout(fn, ms)
     return () => clearTimeout(id)
   },
-  now: () => Date.now(),
 }
 
 beforeEach(() => vi.useFakeTimers())
@@ -93,6 +92,28 @@ describe('restoring a tab', () => {
     root.appendChild(other)
     await vi.advanceTimersByTimeAsync(100)
     expect(other.scrollTop).toBe(0)
+  })
+
+  it('holds the offset while the view moves itself during layout, and lets go once the user scrolls', async () => {
+    const { root, memory } = setup()
+    const view = scroller('div', () => 5000)
+    root.appendChild(view)
+    memory.restore('note:a', root)
+    expect(view.scrollTop).toBe(1800)
+    // An editor that measures its lines late keeps some other line in view.
+    view.scrollTop = 3600
+    memory.record('note:a', root, view)
+    view.appendChild(document.createElement('p'))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(view.scrollTop).toBe(1800)
+
+    view.dispatchEvent(new Event('wheel', { bubbles: true }))
+    view.scrollTop = 900
+    memory.record('note:a', root, view)
+    view.appendChild(document.createElement('p'))
+    await vi.advanceTimersByTimeAsync(1300)
+    expect(view.scrollTop).toBe(900)
+    expect(memory.offsets('note:a')?.get('div:0')?.top).toBe(900)
   })
 
   it('forgets closed tabs', () => {

@@ -45,7 +45,6 @@ function applied(el: Element, offset: Offset): boolean {
 export interface Scheduler {
   frame: (fn: () => void) => () => void
   timeout: (fn: () => void, ms: number) => () => void
-  now: () => number
 }
 
 export const browserScheduler: Scheduler = {
@@ -57,12 +56,14 @@ export const browserScheduler: Scheduler = {
     const id = setTimeout(fn, ms)
     return () => clearTimeout(id)
   },
-  now: () => performance.now(),
 }
+
+// Any of these inside the main area means the user moves the view; a restore stops for them.
+const USER_INPUT = ['wheel', 'pointerdown', 'keydown', 'touchstart'] as const
 
 export class ScrollMemory {
   private readonly byTab = new Map<string, Map<string, Offset>>()
-  private restoring: { tabId: string; pending: Set<string>; cancel: () => void } | null = null
+  private restoring: { tabId: string; targets: ReadonlyMap<string, Offset>; cancel: () => void } | null = null
 
   constructor(private readonly scheduler: Scheduler = browserScheduler) {}
 
@@ -74,30 +75,30 @@ export class ScrollMemory {
   record(tabId: string, root: Element, el: Element): void {
     const path = elementPath(root, el)
     if (path === null) return
-    // While a restore waits for an element, the browser may clamp it and report a smaller
-    // offset; that must not overwrite the position the user left.
-    if (this.restoring?.tabId === tabId && this.restoring.pending.has(path)) return
+    // While a restore runs, offsets the browser clamps or a view adjusts on its own are not
+    // where the user left the tab.
+    if (this.restoring?.tabId === tabId && this.restoring.targets.has(path)) return
     this.tabOffsets(tabId).set(path, { top: el.scrollTop, left: el.scrollLeft })
   }
 
   /** Takes every element with a non-zero offset, and the elements already known, of the tab being left. */
   snapshot(tabId: string, root: Element): void {
     const known = this.tabOffsets(tabId)
-    const pending = this.restoring?.tabId === tabId ? this.restoring.pending : null
+    const restoring = this.restoring?.tabId === tabId ? this.restoring.targets : null
     const visit = (el: Element) => {
       if (el.scrollTop !== 0 || el.scrollLeft !== 0) {
         const path = elementPath(root, el)
-        if (path !== null && !pending?.has(path)) known.set(path, { top: el.scrollTop, left: el.scrollLeft })
+        if (path !== null && !restoring?.has(path)) known.set(path, { top: el.scrollTop, left: el.scrollLeft })
       }
       for (const child of Array.from(el.children)) visit(child)
     }
     visit(root)
     for (const path of [...known.keys()]) {
-      if (pending?.has(path)) continue
+      if (restoring?.has(path)) continue
       const el = elementAt(root, path)
       if (el) known.set(path, { top: el.scrollTop, left: el.scrollLeft })
     }
-    if (this.restoring?.tabId === tabId) this.cancelRestore()
+    if (restoring) this.cancelRestore()
   }
 
   /** Forgets the tabs that are no longer open. */
@@ -107,38 +108,39 @@ export class ScrollMemory {
   }
 
   /**
-   * Applies the tab's offsets, retrying the elements that are missing or did not take them at the
-   * next frame, after 80, 240, 600 and 1200 ms and on every DOM change inside the root, until all
-   * are applied, the restore window has passed, or another restore begins.
+   * Applies the tab's offsets, and applies them again at the next frame, after 80, 240, 600 and
+   * 1200 ms and on every DOM change inside the root to the elements that are missing, did not
+   * take them or were moved by the view while it laid itself out, for three seconds or until the
+   * user scrolls, or another tab becomes active.
    */
   restore(tabId: string, root: Element): void {
     this.cancelRestore()
-    const offsets = this.byTab.get(tabId)
-    if (!offsets || offsets.size === 0) return
-    const pending = new Set(offsets.keys())
-    const started = this.scheduler.now()
+    const stored = this.byTab.get(tabId)
+    if (!stored || stored.size === 0) return
+    const targets = new Map(stored)
     const cancels: Array<() => void> = []
     let observer: MutationObserver | null = null
+    let done = false
     const finish = () => {
+      if (done) return
+      done = true
       for (const cancel of cancels) cancel()
       observer?.disconnect()
-      if (this.restoring?.pending === pending) this.restoring = null
+      for (const type of USER_INPUT) root.removeEventListener(type, finish, true)
+      if (this.restoring?.targets === targets) this.restoring = null
     }
     const attempt = () => {
-      if (this.restoring?.pending !== pending) return
-      for (const path of [...pending]) {
+      if (done) return
+      for (const [path, offset] of targets) {
         const el = elementAt(root, path)
-        const offset = offsets.get(path)
-        if (!el || !offset) continue
+        if (!el || applied(el, offset)) continue
         el.scrollTop = offset.top
         el.scrollLeft = offset.left
-        if (applied(el, offset)) pending.delete(path)
       }
-      if (pending.size === 0 || this.scheduler.now() - started >= RESTORE_WINDOW_MS) finish()
     }
-    this.restoring = { tabId, pending, cancel: finish }
+    this.restoring = { tabId, targets, cancel: finish }
+    for (const type of USER_INPUT) root.addEventListener(type, finish, { capture: true, passive: true })
     attempt()
-    if (this.restoring?.pending !== pending) return
     cancels.push(this.scheduler.frame(attempt))
     for (const delay of RETRY_DELAYS_MS) cancels.push(this.scheduler.timeout(attempt, delay))
     cancels.push(this.scheduler.timeout(finish, RESTORE_WINDOW_MS))
