@@ -8,6 +8,8 @@ enum class ErrorCode {
   Forbidden,
   NotFound,
   Conflict,
+  TooLarge,
+  UnsupportedType,
   Unavailable,
   Io,
   Internal,

@@ -17,7 +17,12 @@ inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 void send_error(httplib::Response& res, const common::Error& error);
 void send_json(httplib::Response& res, std::string body, int status = 200);
 
+/// Streams a file (no copy, no compression); the library answers Range requests with 206.
+void send_file(httplib::Response& res, const std::string& path, const std::string& content_type,
+               const std::string& cache_control);
+
 void register_vault_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
 void register_settings_routes(httplib::Server& server, app::ServiceState& state);
+void register_asset_routes(httplib::Server& server, app::ServiceState& state);
 
 }  // namespace tolvaren::http

@@ -17,6 +17,10 @@ int status_for(common::ErrorCode code) {
     return 404;
   case common::ErrorCode::Conflict:
     return 409;
+  case common::ErrorCode::TooLarge:
+    return 413;
+  case common::ErrorCode::UnsupportedType:
+    return 415;
   case common::ErrorCode::Unavailable:
     return 503;
   case common::ErrorCode::Io:

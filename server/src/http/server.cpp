@@ -25,25 +25,6 @@ namespace {
 constexpr std::size_t kWorkers = 48;
 constexpr std::size_t kLargestBody = 64 * 1024 * 1024;
 
-void serve_file(httplib::Response& res, const StaticFile& file) {
-  auto fd = std::make_shared<common::UniqueFd>(::open(file.file.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd->valid() || ::fstat(fd->get(), &info) != 0)
-    return send_error(res, Error{ErrorCode::NotFound, std::string(text::kNotFound), file.file});
-  res.set_header("Cache-Control", file.cache_control);
-  res.set_header("X-Content-Type-Options", "nosniff");
-  // A content provider with a length streams the file without copying it or compressing it.
-  res.set_content_provider(static_cast<std::size_t>(info.st_size), file.content_type,
-                           [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             char buffer[65536];
-                             std::size_t chunk = std::min(length, sizeof buffer);
-                             ssize_t n = ::pread(fd->get(), buffer, chunk, static_cast<off_t>(offset));
-                             if (n <= 0)
-                               return false;
-                             return sink.write(buffer, static_cast<std::size_t>(n));
-                           });
-}
-
 }  // namespace
 
 struct HttpService::Impl {
@@ -103,6 +84,7 @@ HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string
 
   register_vault_routes(server, state, hub);
   register_settings_routes(server, state);
+  register_asset_routes(server, state);
 
   auto unknown_endpoint = [](const httplib::Request& req, httplib::Response& res) {
     send_error(res, Error{ErrorCode::NotFound, std::string(text::kNoSuchEndpoint), ""});
@@ -119,7 +101,7 @@ HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string
     auto file = resolve_static_file(dist, req.path);
     if (!file.found)
       return send_error(res, Error{ErrorCode::NotFound, std::string(text::kNotFound), ""});
-    serve_file(res, file);
+    send_file(res, file.file, file.content_type, file.cache_control);
   });
 }
 

@@ -52,6 +52,14 @@ bool has_note_extension(std::string_view name) {
 }
 
 Result<std::string> normalize_note_path(std::string_view raw) {
+  auto normalized = TRY(normalize_vault_path(raw));
+  auto slash = normalized.rfind('/');
+  if (!has_note_extension(slash == std::string::npos ? normalized : normalized.substr(slash + 1)))
+    return bad_path(text::kPathExtension, raw);
+  return normalized;
+}
+
+Result<std::string> normalize_vault_path(std::string_view raw) {
   if (raw.size() > 4096)
     return bad_path(text::kPathTooLong, raw.substr(0, 64));
   for (unsigned char c : raw) {
@@ -86,8 +94,6 @@ Result<std::string> normalize_note_path(std::string_view raw) {
   }
   if (segments.empty())
     return bad_path(text::kPathEmpty, raw);
-  if (!has_note_extension(segments.back()))
-    return bad_path(text::kPathExtension, raw);
 
   std::string normalized;
   for (auto segment : segments) {

@@ -14,6 +14,10 @@ namespace tolvaren::vault {
 /// dot files and dot folders (`.quob/` among them) and any extension but a note's.
 common::Result<std::string> normalize_note_path(std::string_view raw);
 
+/// The same checks and normalisation for any vault path (folders, attachments), without the
+/// extension rule.
+common::Result<std::string> normalize_vault_path(std::string_view raw);
+
 /// True for `.md`, `.excalidraw.md` and `.excalidraw` names, in any case.
 bool has_note_extension(std::string_view name);
 

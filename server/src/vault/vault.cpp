@@ -129,7 +129,8 @@ bool is_under(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-Vault::Vault(std::string root, events::Hub& hub, IdMap ids) : m_root(std::move(root)), m_hub(hub), m_ids(std::move(ids)) {}
+Vault::Vault(std::string root, events::Hub& hub, IdMap ids)
+    : m_root(std::move(root)), m_hub(hub), m_ids(std::move(ids)), m_assets(m_root) {}
 
 Vault::~Vault() { close(); }
 

@@ -17,6 +17,7 @@
 
 #include "common/result.h"
 #include "events/hub.h"
+#include "vault/assets.h"
 #include "vault/id_map.h"
 #include "vault/watcher.h"
 
@@ -93,6 +94,9 @@ class Vault {
   /// reported them, so a moved note keeps its id and the listing is current at once.
   common::Result<void> rearrange(const std::function<common::Result<void>(TouchedPaths&)>& change);
 
+  /// Finds the attachments notes refer to.
+  AssetResolver& assets() { return m_assets; }
+
   /// Stops watching and waits for the write under way, if any. Nothing is written afterwards.
   void close();
 
@@ -135,6 +139,7 @@ class Vault {
   std::unordered_map<std::string, std::string> m_path_by_id;
   std::set<std::string> m_folders;
 
+  AssetResolver m_assets;
   std::unique_ptr<Watcher> m_watcher;
 };
 

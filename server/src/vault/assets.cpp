@@ -1,0 +1,243 @@
+#include "vault/assets.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "common/text.h"
+#include "vault/paths.h"
+
+namespace tolvaren::vault {
+
+using common::Error;
+using common::ErrorCode;
+using common::Result;
+
+namespace {
+
+// A bare name that is not in the index may be a file added since; the index is rebuilt for it,
+// but not more often than this.
+constexpr auto kRebuildInterval = std::chrono::seconds(2);
+
+Error outside(std::string_view reference) {
+  return Error{ErrorCode::BadRequest, std::string(text::kAssetOutside), "asset " + std::string(reference)};
+}
+
+Error not_found(std::string_view reference) {
+  return Error{ErrorCode::NotFound, std::string(text::kAssetNotFound), ""};
+  (void)reference;
+}
+
+std::string lower_extension(std::string_view path) {
+  auto slash = path.rfind('/');
+  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos)
+    return {};
+  std::string extension(name.substr(dot + 1));
+  for (auto& c : extension) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+void collect_names(const std::string& root, const std::string& relative,
+                   std::unordered_map<std::string, std::vector<std::string>>& paths_by_name) {
+  DIR* dir = ::opendir(join_path(root, relative).c_str());
+  if (!dir)
+    return;
+  std::vector<std::string> children;
+  while (auto* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.')
+      continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    std::string child = relative.empty() ? std::string(entry->d_name) : relative + "/" + entry->d_name;
+    if (S_ISDIR(info.st_mode))
+      children.push_back(std::move(child));
+    else if (S_ISREG(info.st_mode))
+      paths_by_name[entry->d_name].push_back(std::move(child));
+  }
+  ::closedir(dir);
+  for (auto& child : children)
+    collect_names(root, child, paths_by_name);
+}
+
+std::size_t shared_folders(std::string_view path, std::string_view from) {
+  std::size_t shared = 0;
+  std::size_t start = 0;
+  while (true) {
+    auto slash = path.find('/', start);
+    if (slash == std::string_view::npos)
+      return shared;
+    auto folder = path.substr(0, slash);
+    if (!(from == folder || (from.size() > folder.size() && from.substr(0, folder.size()) == folder &&
+                             from[folder.size()] == '/')))
+      return shared;
+    ++shared;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+Result<std::string> join_asset_path(std::string_view base, std::string_view reference) {
+  for (unsigned char c : reference) {
+    if (c < 0x20 || c == 0x7f)
+      return outside(reference);
+  }
+  std::string joined;
+  if (!reference.empty() && (reference.front() == '/' || reference.front() == '\\'))
+    return outside(reference);
+  joined.append(base);
+  joined.push_back('/');
+  joined.append(reference);
+  for (auto& c : joined) {
+    if (c == '\\')
+      c = '/';
+  }
+  std::vector<std::string_view> segments;
+  std::string_view rest(joined);
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    auto segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (segment.empty() || segment == ".")
+      continue;
+    if (segment == "..") {
+      if (segments.empty())
+        return outside(reference);
+      segments.pop_back();
+      continue;
+    }
+    if (segment.front() == '.')
+      return outside(reference);
+    segments.push_back(segment);
+  }
+  if (segments.empty())
+    return outside(reference);
+  std::string normalized;
+  for (auto segment : segments) {
+    if (!normalized.empty())
+      normalized.push_back('/');
+    normalized.append(segment);
+  }
+  return normalized;
+}
+
+std::string pick_nearest(const std::vector<std::string>& candidates, std::string_view from) {
+  auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+  return *std::min_element(candidates.begin(), candidates.end(), [&](const std::string& a, const std::string& b) {
+    auto shared_a = shared_folders(a, from);
+    auto shared_b = shared_folders(b, from);
+    if (shared_a != shared_b)
+      return shared_a > shared_b;
+    if (depth(a) != depth(b))
+      return depth(a) < depth(b);
+    return a < b;
+  });
+}
+
+bool AssetResolver::is_servable(const std::string& relative) const {
+  std::string absolute = join_path(m_root, relative);
+  struct stat info {};
+  if (::stat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  // A symlink may point anywhere; only what really lies in the vault is served.
+  char resolved[PATH_MAX];
+  char root[PATH_MAX];
+  if (!::realpath(absolute.c_str(), resolved) || !::realpath(m_root.c_str(), root))
+    return false;
+  std::string_view inside(resolved);
+  std::string_view prefix(root);
+  if (inside.size() <= prefix.size() + 1 || inside.substr(0, prefix.size()) != prefix || inside[prefix.size()] != '/')
+    return false;
+  auto relative_real = inside.substr(prefix.size() + 1);
+  return relative_real.find("/.") == std::string_view::npos && relative_real.front() != '.';
+}
+
+void AssetResolver::rebuild_names() {
+  m_paths_by_name.clear();
+  collect_names(m_root, "", m_paths_by_name);
+  m_built = true;
+  m_built_at = std::chrono::steady_clock::now();
+}
+
+Result<std::string> AssetResolver::resolve(std::string_view reference, std::string_view from) {
+  std::string_view name = reference;
+  while (name.substr(0, 2) == "./")
+    name.remove_prefix(2);
+  if (name.empty())
+    return outside(reference);
+
+  if (!from.empty()) {
+    auto relative = join_asset_path(from, name);
+    if (!relative.is_error() && is_servable(relative.value()))
+      return relative.release_value();
+  }
+  auto from_root = TRY(join_asset_path("", name));
+  if (is_servable(from_root))
+    return from_root;
+  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+    return not_found(reference);
+
+  std::lock_guard lock(m_mutex);
+  auto now = std::chrono::steady_clock::now();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!m_built || (attempt == 1 && now - m_built_at > kRebuildInterval))
+      rebuild_names();
+    auto found = m_paths_by_name.find(std::string(name));
+    if (found != m_paths_by_name.end()) {
+      std::vector<std::string> present;
+      for (auto& path : found->second) {
+        if (is_servable(path))
+          present.push_back(path);
+      }
+      if (!present.empty())
+        return pick_nearest(present, from);
+    }
+  }
+  return not_found(reference);
+}
+
+std::string asset_content_type(std::string_view path) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kTypes = {{
+      {"png", "image/png"},       {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},       {"webp", "image/webp"},       {"avif", "image/avif"},
+      {"svg", "image/svg+xml"},   {"bmp", "image/bmp"},         {"ico", "image/x-icon"},
+      {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},         {"ogg", "audio/ogg"},
+      {"m4a", "audio/mp4"},       {"flac", "audio/flac"},       {"aac", "audio/aac"},
+      {"mp4", "video/mp4"},       {"webm", "video/webm"},       {"mov", "video/quicktime"},
+      {"ogv", "video/ogg"},       {"pdf", "application/pdf"},   {"json", "application/json; charset=utf-8"},
+      {"csv", "text/csv; charset=utf-8"}, {"txt", "text/plain; charset=utf-8"}, {"md", "text/markdown; charset=utf-8"},
+      {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"}, {"zip", "application/zip"},
+      {"gz", "application/gzip"}, {"tar", "application/x-tar"}, {"7z", "application/x-7z-compressed"},
+      {"doc", "application/msword"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"xls", "application/vnd.ms-excel"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"ppt", "application/vnd.ms-powerpoint"},
+      {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+      {"excalidraw", "application/json; charset=utf-8"},
+  }};
+  auto extension = lower_extension(path);
+  for (auto& [known, type] : kTypes) {
+    if (known == extension)
+      return std::string(type);
+  }
+  return "application/octet-stream";
+}
+
+bool is_active_content(std::string_view path) {
+  auto extension = lower_extension(path);
+  return extension == "svg" || extension == "html" || extension == "htm" || extension == "xhtml" || extension == "xml";
+}
+
+}  // namespace tolvaren::vault
