@@ -99,6 +99,7 @@ const NoteRow = memo(function NoteRow({ node, depth, marks, renaming }: { node: 
     <li role="none">
       <div
         role="treeitem"
+        aria-label={note.title}
         aria-selected={active}
         tabIndex={0}
         className={classes.filter(Boolean).join(' ')}
@@ -138,6 +139,7 @@ function FolderRow({ node, depth, path, marks, renamingId }: { node: FolderNode;
     <li role="none">
       <div
         role="treeitem"
+        aria-label={folder.name}
         aria-expanded={open}
         tabIndex={0}
         className={classes.filter(Boolean).join(' ')}
