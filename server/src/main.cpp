@@ -150,6 +150,10 @@ int main(int argc, char** argv) {
   // Order matters: streams end first so their workers come free, then the vault finishes the
   // write under way and refuses later ones, and only then does the HTTP side stop.
   hub.close_all();
+  if (!state.vault()) {
+    // Still loading: nothing has been written yet, so there is nothing to wait for.
+    std::_Exit(exit_code);
+  }
   loader.join();
   state.close();
   service.stop();

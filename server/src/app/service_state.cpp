@@ -172,7 +172,7 @@ Result<std::string> ServiceState::reset_to_fallback() {
 }
 
 void ServiceState::close() {
-  std::lock_guard switching(m_switch_mutex);
+  // Not under the switch lock: a switch scanning a large folder must not hold up the exit.
   if (auto current = vault())
     current->close();
 }

@@ -443,7 +443,8 @@ Result<RestoreResult> restore_batch(vault::Vault& vault, events::Hub& hub, std::
       return Error{ErrorCode::Io, std::string(text::kTrashRestorePartly), "restore " + failed.front()};
     return {};
   });
-  announce(hub, result.restored > 0);
+  if (!outcome.is_error() || result.restored > 0)
+    announce(hub, result.restored > 0);
   if (outcome.is_error())
     return outcome.release_error();
   return result;
