@@ -11,6 +11,7 @@ import { RightPanel } from './RightPanel'
 import { isRedirectLocation, sameLocation, tabRoute } from './routes'
 import type { ShellRouteHandle } from './ShellRouter'
 import { shellOverlays } from './overlays'
+import { registeredExplorerPane } from './slots'
 import { StatusBar } from './StatusBar'
 import { TabContent } from './TabContent'
 import { TabStrip } from './TabStrip'
@@ -40,6 +41,7 @@ export function ShellLayout() {
   const notFound = useMatches().some((m) => (m.handle as ShellRouteHandle | undefined)?.notFound)
   const layout = useWorkspaceStore((s) => s.layout)
   const railWidth = layout.railCollapsed ? RAIL_WIDTH.collapsed : RAIL_WIDTH.expanded
+  const Explorer = registeredExplorerPane() ?? ExplorerSlot
 
   return (
     <div className="shell">
@@ -50,7 +52,7 @@ export function ShellLayout() {
         {layout.explorerOpen && (
           <>
             <div className="shell__explorer" style={{ width: layout.explorerWidth }} data-testid="explorer">
-              <ExplorerSlot />
+              <Explorer />
             </div>
             <ResizeHandle label={text.resizeExplorer} onDelta={resizeExplorer} />
           </>

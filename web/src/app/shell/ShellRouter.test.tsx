@@ -175,6 +175,20 @@ describe('tabs', () => {
   })
 })
 
+describe('rail', () => {
+  it('shows task and approval counts, capped at 9+, and highlights the item of the location', async () => {
+    publishShellFeeds({ busyTaskCount: 3, pendingApprovalCount: 12 })
+    renderAt('/approvals')
+    const approvals = await screen.findByRole('button', { name: '待审批操作' })
+    expect(approvals).toHaveTextContent('9+')
+    expect(approvals.querySelector('.shell-rail__badge--warning')).not.toBeNull()
+    expect(approvals).toHaveAttribute('aria-current', 'page')
+    expect(screen.getByRole('button', { name: '任务记录' })).toHaveTextContent('3')
+    act(() => publishShellFeeds({ busyTaskCount: 0 }))
+    expect(screen.getByRole('button', { name: '任务记录' })).toHaveTextContent('')
+  })
+})
+
 describe('shortcuts', () => {
   it('Ctrl+W closes the active tab, but not while typing in an editor', async () => {
     const note = firstNote()

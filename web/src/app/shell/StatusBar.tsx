@@ -5,6 +5,7 @@ import { formatRelativeTime } from '../time'
 import { useWorkspaceStore, type SaveState, type VaultMode } from '../workspaceStore'
 import { useShellFeeds, type TaskStatus } from './feeds'
 import { digits, useFocusNote } from './focusNote'
+import { statusBarItems } from './slots'
 import { text } from './text'
 
 const MODES: Record<VaultMode, { label: string; tone: string }> = {
@@ -62,6 +63,7 @@ export function StatusBar() {
         </span>
       )}
       <span className="shell-status__spacer" />
+      {local && statusBarItems().map((Item, index) => <Item key={index} />)}
       <span className={`shell-status__save shell-status__tone--${save.tone}`}>{save.label}</span>
       {task && (
         <span className="shell-status__task">

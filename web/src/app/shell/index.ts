@@ -2,5 +2,6 @@
 export { AppRouter, shellRoutes } from './ShellRouter'
 export { registerTabView, type TabViewProps } from './tabViews'
 export { registerShellOverlay } from './overlays'
+export { registerExplorerPane, registerStatusBarItem } from './slots'
 export { publishShellFeeds, useShellFeeds, type ShellFeeds, type TaskStatus } from './feeds'
 export { tabRoute, tabDisplayTitle, kindLabel } from './routes'
