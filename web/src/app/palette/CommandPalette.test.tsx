@@ -1,3 +1,4 @@
+import { Network } from 'lucide-react'
 import { act, fireEvent, render, screen } from '@testing-library/react'
 import { beforeEach, describe, expect, it } from 'vitest'
 import { openPalette, resetUi } from '../uiOps'
@@ -88,7 +89,7 @@ describe('the entry list', () => {
 
   it('places commands of later features at their slot in the table', () => {
     const remove = registerPaletteCommands(() => [
-      { id: 'graph', label: '打开知识关系图', group: '导航', keywords: 'graph 图谱 关系', icon: () => null, run: () => {} },
+      { id: 'graph', label: '打开知识关系图', group: '导航', keywords: 'graph 图谱 关系', icon: Network, run: () => {} },
     ])
     show('打开')
     expect(listing()).toEqual(['# 导航', '*打开知识关系图', '打开设置'])
