@@ -215,6 +215,18 @@ describe('shortcuts', () => {
     expect(event.defaultPrevented).toBe(true)
   })
 
+  it('leaves a key to the focused editor that already acted on it, and Escape closes the palette', async () => {
+    const note = firstNote()
+    renderAt(`/notes/${note.id}`)
+    const editor = await screen.findByRole('textbox', { name: note.title })
+    editor.addEventListener('keydown', (event) => event.preventDefault())
+    fireEvent.keyDown(editor, { key: 'b', ctrlKey: true })
+    expect(ws().layout.explorerOpen).toBe(true)
+    act(() => useUiStore.setState({ paletteOpen: true }))
+    fireEvent.keyDown(window, { key: 'Escape' })
+    expect(useUiStore.getState().paletteOpen).toBe(false)
+  })
+
   it('Ctrl+S saves the draft of the active note; Ctrl+Shift+N adds a folder and starts renaming it', async () => {
     const note = firstNote()
     renderAt(`/notes/${note.id}`)

@@ -7,6 +7,7 @@ import { useNotesStore } from '../../vault/notesStore'
 import { saveTabDraft } from '../saveTabDraft'
 import { closeConfirm, closeContextMenu, closePalette, openPalette, startRename, toast, togglePalette } from '../uiOps'
 import { closeTab, setRightSection, toggleExplorer } from '../workspaceOps'
+import { useUiStore } from '../uiStore'
 import { useWorkspaceStore } from '../workspaceStore'
 import { text } from './text'
 
@@ -29,12 +30,17 @@ function folderForNewFolder(): string | null {
 
 /** Handles one key press; true when it was a shortcut of ours and its default was prevented. */
 export function handleShortcut(event: KeyboardEvent, navigate: NavigateFunction): boolean {
+  // A focused component that already acted on the key (the editor's bold on Mod-B) keeps it.
+  if (event.defaultPrevented) return false
   const mod = event.metaKey || event.ctrlKey
   if (event.key === 'Escape' && !mod && !event.shiftKey && !event.altKey) {
+    const ui = useUiStore.getState()
+    const open = ui.paletteOpen || ui.contextMenu !== null || ui.confirmState !== null
     closePalette()
     closeContextMenu()
     closeConfirm()
-    return false
+    if (open) event.preventDefault()
+    return open
   }
   if (!mod || event.altKey) return false
   const key = event.key.toLowerCase()
