@@ -188,7 +188,9 @@ summary: 一篇包含每一种附件、流程图和画板的样例文章。
 
 句中的小图 ![[diagram.png|10]] 与文件 ![[report.pdf]]。
 
-![](附件/tone.wav)
+![[tone.wav|晨会录音]]
+
+一张用 Markdown 写的图 ![](./附件/a%20b.png)
 
 ![[clip.webm|演示视频]]
 
@@ -267,6 +269,7 @@ describe('the article reader on a real vault', () => {
     write(vault, 'Boards/原生画板.md', NATIVE_BOARD)
     write(vault, 'Boards/信封画板.excalidraw.md', ENVELOPE_BOARD)
     write(vault, '附件/diagram.png', png(480, 240))
+    write(vault, '附件/a b.png', png(240, 120))
     write(vault, '附件/tone.wav', wav())
     write(vault, '附件/report.pdf', pdf())
     write(vault, '附件/clip.webm', await webm(browser))
@@ -350,11 +353,12 @@ describe('the article reader on a real vault', () => {
             { inline: false, width: '300', caption: null },
             { inline: false, width: null, caption: '示意图' },
             { inline: true, width: null, caption: '10' },
+            { inline: true, width: null, caption: null },
           ],
         )
         assert.equal(facts.images[0].shownWidth, 300)
-        assert.ok(facts.images.every((image) => image.loaded === 480), JSON.stringify(facts.images))
-        assert.equal(facts.audio, 'tone.wav')
+        assert.deepEqual(facts.images.map((image) => image.loaded), [480, 480, 480, 240])
+        assert.equal(facts.audio, '晨会录音')
         assert.deepEqual(facts.files.map(([name]) => name), ['report.pdfPDF', 'report.pdfPDF'])
         assert.deepEqual(facts.missing, ['![[不存在.png]]'])
         assert.deepEqual(facts.tags, ['#标签'])
