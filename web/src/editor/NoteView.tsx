@@ -300,7 +300,8 @@ export function NoteView({ tab }: TabViewProps) {
     }
   }
 
-  const openBoard = isDrawing ? () => setTabSource(tabId, false) : undefined
+  // Only a drawing shown as its source has a board to return to.
+  const openBoard = isDrawing && current.source ? () => setTabSource(tabId, false) : undefined
   const linkExists = (target: string) => !!resolveWikiLink(allNotes, target, scope)
 
   return (

@@ -1,4 +1,4 @@
-import type { SelectionBarProps } from '../reader'
+import { registerSelectionBar, type SelectionBarProps } from '../reader'
 
 export const SELECTION_BAR_WIDTH = 276
 
@@ -26,3 +26,6 @@ export function SelectionBar({ noteId, rect }: SelectionBarProps) {
     />
   )
 }
+
+// The reader shows the same bar; wherever the note view is loaded, the bar is there too.
+registerSelectionBar(SelectionBar)

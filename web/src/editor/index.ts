@@ -1,10 +1,5 @@
 // The note editor: the Markdown source editor other views embed, and the note tab's view.
-import { registerSelectionBar } from '../reader'
-import { SelectionBar } from './SelectionBar'
-
 export { MarkdownEditor, type MarkdownEditorHandle, type MarkdownEditorProps } from './MarkdownEditor'
 export { NoteView } from './NoteView'
 export { SelectionBar, selectionBarPlacement } from './SelectionBar'
 export { registerUploader, type Uploader } from './upload'
-
-registerSelectionBar(SelectionBar)

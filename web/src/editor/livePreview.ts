@@ -222,9 +222,11 @@ export function previewPieces(
     const firstLine = doc.lineAt(range.from).number
     const lastLine = doc.lineAt(range.to).number
     // Lines above the range only move the fence state; the cheap test skips most of them.
-    for (; n < firstLine; n++) {
-      const lineText = doc.line(n).text
-      if (lineText.includes('```') || lineText.includes('~~~')) open = fenceAfter(lineText, open)
+    if (n < firstLine) {
+      for (const lineText of doc.iterLines(n, firstLine)) {
+        if (lineText.includes('```') || lineText.includes('~~~')) open = fenceAfter(lineText, open)
+      }
+      n = firstLine
     }
     for (; n <= lastLine; n++) {
       const line = doc.line(n)

@@ -1,0 +1,88 @@
+import { Text } from '@codemirror/state'
+import type { EditorView } from '@codemirror/view'
+import { createRef } from 'react'
+import { createRoot, type Root } from 'react-dom/client'
+import { flushSync } from 'react-dom'
+import '../../web/src/app/styles/tokens.css'
+import { MarkdownEditor, type MarkdownEditorHandle } from '../../web/src/editor/MarkdownEditor'
+import { previewPieces } from '../../web/src/editor/livePreview'
+import { bigNote } from './note'
+
+export interface Figures {
+  label: string
+  keystrokes: number
+  median: number
+  p95: number
+  max: number
+  mean: number
+}
+
+function summarise(label: string, samples: number[]): Figures {
+  const sorted = [...samples].sort((a, b) => a - b)
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]
+  const mean = samples.reduce((a, b) => a + b, 0) / samples.length
+  return { label, keystrokes: samples.length, median: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1], mean }
+}
+
+let root: Root | null = null
+let view: EditorView | null = null
+let keyAt: number | null = null
+let samples: number[] = []
+
+// A key press starts a sample; it ends once the edit it caused has been applied and measured.
+window.addEventListener('keydown', (event) => (keyAt = event.timeStamp), true)
+
+function onChange() {
+  if (keyAt === null) return
+  const started = keyAt
+  keyAt = null
+  // The measure phase normally runs in the next frame; run it now so its cost is counted.
+  queueMicrotask(() => {
+    ;(view as unknown as { measure: () => void }).measure()
+    samples.push(performance.now() - started)
+  })
+}
+
+/** Mounts the editor on the big note with the cursor at the end of the given line. */
+function prepare(livePreview: boolean, lineNumber: number | 'end'): Promise<void> {
+  root?.unmount()
+  root = createRoot(document.getElementById('root')!)
+  const handle = createRef<MarkdownEditorHandle>()
+  flushSync(() => root!.render(<MarkdownEditor ref={handle} value={bigNote()} onChange={onChange} livePreview={livePreview} />))
+  view = handle.current!.view()!
+  const doc = view.state.doc
+  const pos = lineNumber === 'end' ? doc.length : doc.line(lineNumber).to
+  view.focus()
+  view.dispatch({ selection: { anchor: pos }, scrollIntoView: true })
+  samples = []
+  return new Promise((resolve) => setTimeout(resolve, 300))
+}
+
+function collect(label: string): Figures {
+  return summarise(label, samples)
+}
+
+/** The parts of one update, timed alone: the preview of the last lines and the note text for the draft. */
+function parts(): Figures[] {
+  const text = Text.of(bigNote().split('\n'))
+  const end = text.line(text.lines - 30).from
+  const scan: number[] = []
+  const copy: number[] = []
+  for (let k = 0; k < 200; k++) {
+    let t0 = performance.now()
+    previewPieces(text, [{ from: end, to: text.length }], new Set())
+    scan.push(performance.now() - t0)
+    t0 = performance.now()
+    text.toString()
+    copy.push(performance.now() - t0)
+  }
+  return [summarise('part: preview of the last 30 lines', scan), summarise('part: note text for the draft', copy)]
+}
+
+declare global {
+  interface Window {
+    bench: { prepare: typeof prepare; collect: typeof collect; parts: typeof parts }
+  }
+}
+
+window.bench = { prepare, collect, parts }

@@ -1,0 +1,91 @@
+// Starts a dev server over this folder, opens the page in Debian's Chromium and prints the time
+// each keystroke's update takes in a 10 000-line note.
+import { createRequire } from 'node:module'
+import { fileURLToPath } from 'node:url'
+import path from 'node:path'
+
+const here = path.dirname(fileURLToPath(import.meta.url))
+const web = path.resolve(here, '../../web')
+const require = createRequire(path.join(web, 'package.json'))
+const { createServer } = await import(require.resolve('vite'))
+const { chromium } = require('playwright-core')
+const react = (await import(require.resolve('@vitejs/plugin-react'))).default
+
+// Bare imports in this folder resolve as if they were made from the client's own sources.
+function resolveFromWeb() {
+  const stand = path.join(web, 'src/main.tsx')
+  return {
+    name: 'resolve-from-web',
+    enforce: 'pre',
+    async resolveId(source, importer) {
+      if (!importer || !importer.startsWith(here) || source.startsWith('.') || source.startsWith('/')) return null
+      return this.resolve(source, stand, { skipSelf: true })
+    },
+  }
+}
+
+const server = await createServer({
+  configFile: false,
+  root: here,
+  logLevel: 'error',
+  plugins: [react(), resolveFromWeb()],
+  resolve: { dedupe: ['react', 'react-dom', '@codemirror/state', '@codemirror/view'] },
+  server: { port: 0, host: '127.0.0.1', fs: { allow: [here, web] } },
+  optimizeDeps: { entries: [path.join(here, 'page.tsx')] },
+  cacheDir: path.join(web, 'node_modules/.vite-bench-editor'),
+})
+await server.listen()
+const address = server.httpServer.address()
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] })
+try {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } })
+  page.on('pageerror', (error) => console.error('page error:', error.message))
+  await page.goto(`http://127.0.0.1:${address.port}/index.html`)
+  await page.waitForFunction(() => typeof window.bench === 'object', null, { timeout: 120_000 })
+  const profiling = process.env.PROFILE === '1'
+  const cdp = profiling ? await page.context().newCDPSession(page) : null
+  if (cdp) {
+    await cdp.send('Profiler.enable')
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 })
+    await cdp.send('Profiler.start')
+  }
+  const targets = [
+    ['paragraph (middle)', 5_000],
+    ['task line', 4_002],
+    ['code block', 7_206],
+    ['end of note', 'end'],
+  ]
+  const typed = 'the quick brown fox jumps over the lazy dog '.repeat(3)
+  const figures = []
+  for (const livePreview of [true, false]) {
+    for (const [label, line] of targets) {
+      await page.evaluate(([lp, ln]) => window.bench.prepare(lp, ln), [livePreview, line])
+      await page.keyboard.type(typed, { delay: 25 })
+      await page.waitForTimeout(100)
+      figures.push(await page.evaluate((l) => window.bench.collect(l), `${livePreview ? 'live preview' : 'source'}: ${label}`))
+    }
+  }
+  figures.push(...(await page.evaluate(() => window.bench.parts())))
+  if (cdp) {
+    // Self time by function, to see where a keystroke goes.
+    const { profile } = await cdp.send('Profiler.stop')
+    const self = new Map()
+    const dt = (profile.endTime - profile.startTime) / profile.samples.length / 1000
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]))
+    for (const id of profile.samples) {
+      const f = byId.get(id).callFrame
+      const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`
+      self.set(key, (self.get(key) ?? 0) + dt)
+    }
+    for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${v.toFixed(0).padStart(6)} ms  ${k}`)
+  }
+  console.log('Typing in a 10 000-line note in Chromium: ms from key press to the applied and measured update')
+  for (const f of figures) {
+    console.log(
+      `  ${f.label.padEnd(34)} n=${String(f.keystrokes).padStart(3)}  median ${f.median.toFixed(2)}  mean ${f.mean.toFixed(2)}  p95 ${f.p95.toFixed(2)}  max ${f.max.toFixed(2)}`,
+    )
+  }
+} finally {
+  await browser.close()
+  await server.close()
+}
