@@ -23,7 +23,8 @@ function keepPage(event: MouseEvent) {
 export function DrawingPreview({ code }: { code: string }) {
   const theme = useResolvedTheme()
   const parsed = useMemo(() => parseBoard(code), [code])
-  const key = `${theme}\n${code}`
+  // Keyed by the document text, like diagrams: a theme change keeps the picture until redrawn.
+  const key = code
   const [result, setResult] = useState<Result | null>(null)
 
   const local = useWorkspaceStore((s) => s.vault.mode === 'vault')

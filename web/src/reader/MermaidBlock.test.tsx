@@ -76,10 +76,12 @@ describe('diagram blocks', () => {
       }),
     )
 
-    // A theme change renders again under a new id with the dark table.
+    // A theme change renders again under a new id with the dark table; the diagram stays meanwhile.
     act(() => setTheme('dark'))
-    expect(block(container)).toHaveAttribute('data-state', 'loading')
+    expect(container.querySelector('[data-diagram]')).not.toBeNull()
     await waitForRenders(2)
+    await settle(1, { svg: '<svg data-dark="1"></svg>' })
+    expect(container.querySelector('[data-dark]')).not.toBeNull()
     const [first, second] = library.render.mock.calls.map((call) => call[0])
     expect(first).toMatch(/^quob-mermaid-\d+$/)
     expect(Number(second.slice('quob-mermaid-'.length))).toBe(Number(first.slice('quob-mermaid-'.length)) + 1)

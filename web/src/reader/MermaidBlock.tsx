@@ -8,7 +8,9 @@ type Result = { key: string; svg: string; error?: undefined } | { key: string; e
 
 export function MermaidBlock({ code }: { code: string }) {
   const theme = useResolvedTheme()
-  const key = `${theme}\n${code}`
+  // Results are keyed by the source alone: after a theme change the diagram on show stays until
+  // its redraw is ready, but nothing drawn from other text is ever shown.
+  const key = code
   const [result, setResult] = useState<Result | null>(null)
 
   useEffect(() => {
@@ -20,7 +22,6 @@ export function MermaidBlock({ code }: { code: string }) {
     return () => stale.abort()
   }, [code, theme, key])
 
-  // A result belongs to the text and theme it was rendered from; anything older is not shown.
   const shown = result?.key === key ? result : null
 
   if (!shown) {
