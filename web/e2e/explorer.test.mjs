@@ -1,0 +1,106 @@
+// The explorer, the trash section and the palette against the real local service: files move on
+// disk when the user drags, deletes a folder and restores it.
+import { after, before, describe, it } from 'node:test'
+import assert from 'node:assert/strict'
+import { existsSync } from 'node:fs'
+import { readdir } from 'node:fs/promises'
+import { join } from 'node:path'
+import { chromium } from 'playwright-core'
+import { eventually, serviceMissing, startService } from './shellHarness.mjs'
+
+const missing = serviceMissing()
+if (missing) console.log(`# skipping the explorer browser tests: ${missing}`)
+
+const NOTES = {
+  'Inbox/Keep.md': '# Keep\n\nStays in the inbox.\n',
+  'Projects/Site/Plan.md': '# Plan\n\nThe plan. ![[diagram.png]]\n',
+  'Projects/Site/Notes/Idea.md': '# Idea\n\nAn idea.\n',
+  'Projects/Site/diagram.png': 'not really a picture',
+  'Archive/Old.md': '# Old\n',
+}
+
+describe('the explorer on a real vault', { skip: missing ?? false }, () => {
+  let service
+  let browser
+  let page
+
+  before(async () => {
+    service = await startService(NOTES)
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
+    page = await context.newPage()
+    await page.goto(`${service.url}/space`)
+    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
+  })
+
+  after(async () => {
+    await browser?.close()
+    await service?.stop()
+  })
+
+  const explorer = () => page.getByTestId('explorer')
+  const row = (name) => explorer().getByRole('treeitem', { name, exact: true })
+  const onDisk = (path) => existsSync(join(service.vault, path))
+  const toast = (title) => page.getByText(title, { exact: true }).first()
+
+  async function trashedFiles() {
+    const root = join(service.vault, '_trash')
+    if (!existsSync(root)) return []
+    const entries = await readdir(root, { recursive: true, withFileTypes: true })
+    return entries.filter((e) => e.isFile()).map((e) => join(e.parentPath ?? e.path, e.name).slice(root.length + 1))
+  }
+
+  it('drags a note into another folder and the file moves', async () => {
+    await row('Keep').dragTo(row('Archive'))
+    await toast('已移动到「Archive」').waitFor()
+    await eventually(() => onDisk('Archive/Keep.md') && !onDisk('Inbox/Keep.md'), { message: 'Keep.md in Archive' })
+  })
+
+  it('deletes a folder into the trash as one batch and restores it whole', async () => {
+    await row('Site').click({ button: 'right' })
+    await page.getByRole('menuitem', { name: '删除文件夹' }).click()
+    const ask = page.getByRole('dialog', { name: '把文件夹「Site」移入回收站？' })
+    await ask.getByRole('button', { name: '移入回收站' }).click()
+    await toast('已把「Site」移入回收站').waitFor()
+    await eventually(() => !onDisk('Projects/Site'), { message: 'the folder gone from disk' })
+    const trashed = await trashedFiles()
+    for (const path of ['Projects/Site/Plan.md', 'Projects/Site/Notes/Idea.md', 'Projects/Site/diagram.png']) {
+      assert.ok(trashed.some((p) => p.endsWith(path)), `${path} in the trash: ${trashed.join(', ')}`)
+    }
+    assert.equal(await row('Site').count(), 0)
+
+    await explorer().getByRole('button', { name: /回收站/ }).click()
+    await explorer().getByText('删掉的文件夹').waitFor()
+    await explorer().getByRole('button', { name: '整批恢复' }).click()
+    await toast('已恢复「Projects/Site」').waitFor()
+    await eventually(() => onDisk('Projects/Site/Plan.md') && onDisk('Projects/Site/Notes/Idea.md') && onDisk('Projects/Site/diagram.png'), {
+      message: 'the batch back in place',
+    })
+    await row('Plan').waitFor()
+    assert.deepEqual(await trashedFiles(), [])
+  })
+
+  it('restores one note from a trashed folder to where it lay', async () => {
+    await row('Notes').click({ button: 'right' })
+    await page.getByRole('menuitem', { name: '删除文件夹' }).click()
+    await page.getByRole('dialog').getByRole('button', { name: '移入回收站' }).click()
+    await eventually(() => !onDisk('Projects/Site/Notes'), { message: 'Notes gone' })
+    const restore = explorer().locator('.trash-row').filter({ hasText: 'Idea' }).getByRole('button', { name: '恢复' })
+    await restore.click()
+    await eventually(() => onDisk('Projects/Site/Notes/Idea.md'), { message: 'Idea.md back' })
+    await row('Idea').waitFor()
+  })
+
+  it('finds a note from the palette and creates a folder named inline', async () => {
+    await page.keyboard.press('Control+p')
+    await page.getByRole('combobox', { name: '命令面板搜索' }).fill('Old')
+    await page.keyboard.press('Enter')
+    await page.getByRole('tablist', { name: '标签页' }).getByRole('tab', { name: /Old/ }).waitFor()
+
+    await explorer().getByRole('button', { name: '新建文件夹 (Ctrl+Shift+N)' }).click()
+    const field = explorer().getByRole('textbox', { name: '重命名' })
+    await field.fill('Reading')
+    await field.press('Enter')
+    await row('Reading').waitFor()
+  })
+})
