@@ -5,6 +5,7 @@ import { initialUiState, useUiStore } from '../app/uiStore'
 import { activateTab, openTab } from '../app/workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { createNote, useNotesStore } from '../vault'
+import { uploadFile } from '../vault/assets'
 import { NoteView } from './NoteView'
 import { copyWikiLink, openWikiLink, uploadAttachments } from './noteViewOps'
 
@@ -115,6 +116,17 @@ describe('the note view', () => {
     expect(screen.queryByRole('menu')).toBeNull()
   })
 
+  it('makes a non-blank editor selection the store selection and clears it for a blank one', () => {
+    const id = createNote({ folderId: 'k', title: 'Sel', content: 'alpha   beta' })
+    openTab('note', id, 'Sel', undefined, undefined, 'edit')
+    render(<Active />)
+    const view = editorView()
+    act(() => view.dispatch({ selection: { anchor: 0, head: 5 } }))
+    expect(useNotesStore.getState().selection).toEqual({ noteId: id, text: 'alpha', from: 0, to: 5 })
+    act(() => view.dispatch({ selection: { anchor: 5, head: 8 } }))
+    expect(useNotesStore.getState().selection).toBeNull()
+  })
+
   it('renames from the path, and Escape cancels', () => {
     const id = createNote({ folderId: 'k', title: 'Old' })
     openTab('note', id, 'Old', undefined, undefined, 'edit')
@@ -151,19 +163,30 @@ describe('note view operations', () => {
     expect(useWorkspaceStore.getState().activeTabId).toBe(`note:${target}`)
   })
 
-  it('uploads files in turn: a failure gets its own toast, the others go in', async () => {
-    const upload = vi.fn(async (file: File) => {
-      if (file.size > 20 * 1024 * 1024) throw new Error('文件超过 20 MB')
-      return { rel: `附件/${file.name}` }
-    })
-    const big = new File(['x'], 'big.mov')
-    Object.defineProperty(big, 'size', { value: 30 * 1024 * 1024 })
-    const snippets = await uploadAttachments([new File(['x'], 'a.png'), big, new File(['x'], '')], upload)
-    expect(snippets).toEqual(['![[附件/a.png]]', '![[附件/]]'])
-    expect(toasts()).toEqual([
-      { title: '插入附件失败：big.mov', description: '文件超过 20 MB', tone: 'error' },
-      { title: '已插入 2 个附件', description: '文件保存在 附件/ 目录', tone: 'success' },
-    ])
+  it('uploads files in turn: one over the size limit gets its own toast, the other goes in', async () => {
+    const fetchMock = vi.fn(async () => new Response(JSON.stringify({ rel: '附件/a.png', name: 'a.png' }), { status: 200 }))
+    vi.stubGlobal('fetch', fetchMock)
+    try {
+      const big = new File(['x'], 'big.mov', { type: 'video/quicktime' })
+      Object.defineProperty(big, 'size', { value: 30 * 1024 * 1024 })
+      const snippets = await uploadAttachments([new File(['png'], 'a.png', { type: 'image/png' }), big], uploadFile)
+      expect(snippets).toEqual(['![[附件/a.png]]'])
+      expect(fetchMock).toHaveBeenCalledTimes(1)
+      expect(toasts()).toEqual([
+        { title: '插入附件失败：big.mov', description: '文件超过 20 MB', tone: 'error' },
+        { title: '已插入附件', description: '文件保存在 附件/ 目录', tone: 'success' },
+      ])
+    } finally {
+      vi.unstubAllGlobals()
+    }
+  })
+
+  it('counts several successes in one toast', async () => {
+    const snippets = await uploadAttachments([new File(['x'], 'a.png'), new File(['x'], 'b.pdf')], async (file) => ({
+      rel: `附件/${file.name}`,
+    }))
+    expect(snippets).toEqual(['![[附件/a.png]]', '![[附件/b.pdf]]'])
+    expect(toasts()).toEqual([{ title: '已插入 2 个附件', description: '文件保存在 附件/ 目录', tone: 'success' }])
   })
 
   it('names a nameless pasted image and falls back to the default error text', async () => {

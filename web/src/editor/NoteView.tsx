@@ -7,6 +7,7 @@ import { IconButton, SegmentedControl } from '../app/ui'
 import { setDraft, setLivePreview, setSaveState, setTabMode, setTabSource } from '../app/workspaceOps'
 import { useWorkspaceStore, type EditorMode } from '../app/workspaceStore'
 import { MarkdownView } from '../reader'
+import { UPLOAD_ACCEPT, uploadFile } from '../vault/assets'
 import {
   absoluteNotePath,
   dirName,
@@ -29,7 +30,6 @@ import { MarkdownEditor, type MarkdownEditorHandle } from './MarkdownEditor'
 import { copyWikiLink, openRightPanel, openWikiLink, pickFiles, uploadAttachments } from './noteViewOps'
 import { SelectionBar } from './SelectionBar'
 import { text } from './text'
-import { UPLOAD_ACCEPT, uploadFile } from './upload'
 import './noteView.css'
 
 export const DRAFT_SAVE_DELAY_MS = 900

@@ -2,4 +2,3 @@
 export { MarkdownEditor, type MarkdownEditorHandle, type MarkdownEditorProps } from './MarkdownEditor'
 export { NoteView } from './NoteView'
 export { SelectionBar, selectionBarPlacement } from './SelectionBar'
-export { registerUploader, type Uploader } from './upload'
