@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react'
+import { initialShellFeeds, publishShellFeeds, useShellFeeds } from '../app/shell/feeds'
 import { openTab } from '../app/workspaceOps'
 import { initialUiState, useUiStore } from '../app/uiStore'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
@@ -14,6 +15,7 @@ const notes = () => useNotesStore.getState()
 let articleId: string
 
 beforeEach(() => {
+  useShellFeeds.setState(initialShellFeeds(), true)
   useWorkspaceStore.setState(initialWorkspaceState(), true)
   useUiStore.setState(initialUiState(), true)
   useNotesStore.setState(
@@ -97,6 +99,13 @@ describe('article reader', () => {
 
     fireEvent.click(screen.getByRole('button', { name: '#阅读' }))
     expect(workspace().layout).toMatchObject({ rightOpen: true, rightSection: 'properties' })
+  })
+
+  test('inside a project, links and backlinks stay within it', () => {
+    publishShellFeeds({ projects: [{ path: 'Articles', name: '文章库' }] })
+    const { container } = render(<ArticleReader noteId={articleId} />)
+    expect([...container.querySelectorAll('a.wiki-link')].map((a) => a.getAttribute('data-missing'))).toEqual(['true', 'true'])
+    expect(screen.getByRole('button', { name: '引用 0' })).toBeInTheDocument()
   })
 
   test('a selection inside the article becomes the notes selection; closing clears it', () => {

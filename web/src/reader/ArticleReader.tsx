@@ -1,5 +1,6 @@
 import { Link2, PenLine, Star } from 'lucide-react'
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
+import { useShellFeeds, type ShellFeeds } from '../app/shell/feeds'
 import { Badge } from '../app/ui/Badge'
 import { Button } from '../app/ui/Button'
 import { EmptyState } from '../app/ui/EmptyState'
@@ -17,7 +18,6 @@ import {
   useNotes,
   useNotesStore,
   type Note,
-  type ProjectRef,
 } from '../vault'
 import { MarkdownView } from './MarkdownView'
 import { createLinkedNote, openLinkTarget } from './readerOps'
@@ -25,9 +25,7 @@ import { registeredSelectionBar } from './selectionBar'
 import { text } from './text'
 import './reader.css'
 
-// FIXME: Pass the vault's projects once the client loads them; until then every note lies in
-// the vault scope.
-const NO_PROJECTS: ProjectRef[] = []
+const selectProjects = (s: ShellFeeds) => s.projects
 
 function articleFacts(note: Note): string[] {
   const { author, source, publishedAt, readMinutes } = note.meta
@@ -55,6 +53,7 @@ function selectionInside(element: HTMLElement): { text: string; rect: DOMRect } 
 export function ArticleReader({ noteId }: { noteId: string }) {
   const note = useNote(noteId)
   const notes = useNotes()
+  const projects = useShellFeeds(selectProjects)
   const articleRef = useRef<HTMLElement>(null)
   const [barRect, setBarRect] = useState<DOMRect | null>(null)
 
@@ -74,8 +73,9 @@ export function ArticleReader({ noteId }: { noteId: string }) {
     return () => document.removeEventListener('scroll', hide, true)
   }, [barRect])
 
-  const scope = useMemo(() => scopeOfPath(note?.path ?? '', NO_PROJECTS), [note?.path])
-  const backlinkCount = useMemo(() => (note ? backlinks(note, notes, NO_PROJECTS).length : 0), [note, notes])
+  // Links resolve, and backlinks count, within the project the article lies in, or the rest of the vault.
+  const scope = useMemo(() => scopeOfPath(note?.path ?? '', projects), [note?.path, projects])
+  const backlinkCount = useMemo(() => (note ? backlinks(note, notes, projects).length : 0), [note, notes, projects])
   const linkExists = useCallback((target: string) => resolveWikiLink(notes, target, scope) !== undefined, [notes, scope])
   const onOpenLink = useCallback((target: string) => openLinkTarget(target, scope), [scope])
   const folderId = note?.folderId
