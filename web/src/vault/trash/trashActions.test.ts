@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { resetUi, runConfirm } from '../../app/uiOps'
 import { useUiStore } from '../../app/uiStore'
-import { resetWorkspace, setVault } from '../../app/workspaceOps'
+import { openTab, resetWorkspace, setDraft, setVault } from '../../app/workspaceOps'
 import { hydrateFromVault, resetNotes, useNotesStore, type VaultFile } from '../index'
 import { askEmptyTrash, deleteFolderToTrash, restoreTrashBatch, restoreTrashedNote } from './trashActions'
 import { initialTrashState, refreshTrash, useTrashStore } from './trashStore'
@@ -101,6 +101,17 @@ describe('deleting a folder', () => {
     await settle()
     expect(calls).toEqual(['flush', 'POST /api/folder/trash {"path":"Projects"}', 'reconnect'])
     expect(toasts()).toEqual([expected])
+  })
+
+  it('saves unsaved editor text into the note before the folder moves', async () => {
+    loadVault([file('n1', 'Projects/a.md')])
+    openTab('note', 'n1', 'a')
+    setDraft('note:n1', '还没保存的字')
+    answers['POST /api/folder/trash'] = { body: { kept: [], blocking: [], batch: null } }
+    confirmDeleteFolder('Projects')
+    await settle()
+    expect(useNotesStore.getState().notes.find((n) => n.id === 'n1')?.content).toBe('还没保存的字')
+    expect(calls[0]).toBe('flush')
   })
 
   it('sends the nested folder path', async () => {

@@ -2,6 +2,7 @@
 // it (pending writes sent first, or writing paused), and always reloads the vault afterwards so
 // the notes store shows the disk again, also after a failure.
 import { useWorkspaceStore } from '../../app/workspaceStore'
+import { flushDirtyDrafts } from '../../state/drafts'
 import { flushVault, isObject, reconnectVault, suspendVault, vaultRequest, withQuery } from '../../service'
 import { parseTrashBatch, type TrashBatch } from './trashStore'
 
@@ -33,8 +34,13 @@ function count(value: unknown): number {
 
 async function held<T>(hold: 'flush' | 'suspend', call: () => Promise<T>): Promise<T | null> {
   if (!hasVaultConnection()) return null
-  if (hold === 'flush') await flushVault()
-  else suspendVault()
+  if (hold === 'flush') {
+    // Unsaved editor text goes into the store first, so it travels with its file.
+    flushDirtyDrafts()
+    await flushVault()
+  } else {
+    suspendVault()
+  }
   try {
     return await call()
   } finally {
