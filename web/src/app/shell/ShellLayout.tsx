@@ -8,7 +8,7 @@ import { resizeExplorer, resizeRight } from './layoutOps'
 import { Rail } from './Rail'
 import { ResizeHandle } from './ResizeHandle'
 import { RightPanel } from './RightPanel'
-import { isRedirectLocation, sameLocation, tabRoute } from './routes'
+import { isRedirectLocation, isTabLocation, sameLocation, tabRoute } from './routes'
 import type { ShellRouteHandle } from './ShellRouter'
 import { shellOverlays } from './overlays'
 import { registeredExplorerPane } from './slots'
@@ -29,7 +29,11 @@ function useUrlFollowsActiveTab(): void {
     // Read the store now: a route handler below may have just opened the tab this location names.
     const { tabs, activeTabId: current } = useWorkspaceStore.getState()
     const tab = tabs.find((t) => t.id === current)
-    if (!tab) return
+    if (!tab) {
+      // The last tab was closed: its location would reopen it on the next reload.
+      if (isTabLocation(pathname)) navigate('/space', { replace: true })
+      return
+    }
     const route = tabRoute(tab)
     if (!sameLocation(route, pathname)) navigate(route, { replace: true })
   }, [activeTabId, pathname, navigate])

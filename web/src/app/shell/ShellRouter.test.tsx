@@ -116,6 +116,14 @@ describe('the location follows the active tab', () => {
     expect(router.state.location.pathname).toBe(`/notes/${note.id}`)
   })
 
+  it('leaves the location of the last tab once it is closed', async () => {
+    const router = renderAt('/settings')
+    await screen.findByRole('tablist', { name: '标签页' })
+    fireEvent.click(screen.getByRole('button', { name: '关闭标签' }))
+    await screen.findByRole('heading', { name: '知识空间' })
+    expect(router.state.location.pathname).toBe('/space')
+  })
+
   it('lets a restored active tab take over the home location', async () => {
     openTab('approval')
     const router = renderAt('/space')

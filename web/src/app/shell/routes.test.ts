@@ -1,6 +1,6 @@
 import { initialWorkspaceState, useWorkspaceStore, type TabKind } from '../workspaceStore'
 import { resizeExplorer, resizeRight } from './layoutOps'
-import { badgeText, railItemActive, sameLocation, tabDisplayTitle, tabRoute } from './routes'
+import { badgeText, isTabLocation, railItemActive, sameLocation, tabDisplayTitle, tabRoute } from './routes'
 
 describe('tab routes', () => {
   it.each<[TabKind, string | undefined, string]>([
@@ -21,6 +21,13 @@ describe('tab routes', () => {
     ['mystery' as TabKind, 'x', '/space'],
   ])('%s %s → %s', (kind, refId, route) => {
     expect(tabRoute({ kind, refId })).toBe(route)
+  })
+
+  it('knows which locations name a tab', () => {
+    const tabLocations = ['/notes/a', '/graph', '/graph/p', '/tasks', '/agent/tools', '/settings']
+    const others = ['/', '/space', '/harness', '/agent/harness', '/graphs', '/nope']
+    expect(tabLocations.filter(isTabLocation)).toEqual(tabLocations)
+    expect(others.filter(isTabLocation)).toEqual([])
   })
 
   it('compares locations regardless of percent-encoding', () => {

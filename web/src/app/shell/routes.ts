@@ -53,6 +53,13 @@ export function isRedirectLocation(pathname: string): boolean {
   return pathname === '/harness' || pathname === '/agent/harness'
 }
 
+const TAB_LOCATION = /^\/(notes|reader|workspaces|projects)\/|^\/(graph|schedules|tasks|approvals|settings)(\/|$)|^\/agent\/(skills|tools)$/
+
+/** Whether the location names a tab, so that it must not outlive the last tab. */
+export function isTabLocation(pathname: string): boolean {
+  return TAB_LOCATION.test(pathname)
+}
+
 export function kindLabel(kind: TabKind): string {
   return text.kindLabels[kind] ?? kind
 }
