@@ -3,19 +3,13 @@
 #include <string>
 #include <string_view>
 
-// What kind of attachment a file is, told by its extension, and how it is served.
+// What kind of attachment a file is, told by its extension (`vault/assets.h` says how it is served).
 namespace tolvaren::assets {
 
 enum class Kind { None, Image, Audio, Video, File };
 
 /// By the lower-cased extension of the last segment; notes other than raw boards are `None`.
 Kind kind_of(std::string_view name);
-
-/// The Content-Type to serve a file with; `application/octet-stream` when unknown.
-std::string content_type_of(std::string_view name);
-
-/// Types a browser runs scripts in when opened in a window of their own (SVG, HTML, XML).
-bool is_active_type(std::string_view name);
 
 /// "png" for image/png … (parameters ignored, any case); "" for other types.
 std::string image_extension_for(std::string_view mime_type);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "common/text.h"
+#include "vault/atomic_write.h"
 #include "vault/paths.h"
 
 namespace tolvaren::trash {
