@@ -24,5 +24,8 @@ void send_file(httplib::Response& res, const std::string& path, const std::strin
 void register_vault_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
 void register_settings_routes(httplib::Server& server, app::ServiceState& state);
 void register_asset_routes(httplib::Server& server, app::ServiceState& state);
+void register_attachment_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
+void register_trash_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
+void register_clip_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub);
 
 }  // namespace tolvaren::http

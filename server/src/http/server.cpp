@@ -85,6 +85,9 @@ HttpService::HttpService(app::ServiceState& state, events::Hub& hub, std::string
   register_vault_routes(server, state, hub);
   register_settings_routes(server, state);
   register_asset_routes(server, state);
+  register_attachment_routes(server, state, hub);
+  register_trash_routes(server, state, hub);
+  register_clip_routes(server, state, hub);
 
   auto unknown_endpoint = [](const httplib::Request& req, httplib::Response& res) {
     send_error(res, Error{ErrorCode::NotFound, std::string(text::kNoSuchEndpoint), ""});
