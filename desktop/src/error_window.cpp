@@ -36,9 +36,12 @@ std::string error_document(std::string_view message) {
   std::string document = R"(<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>)";
   document += text::kErrorWindowTitle;
   document += "</title><style>";
-  document += R"(body{margin:0;padding:32px;background:#17171f;color:#ececf5;font:14px/1.6 -apple-system,BlinkMacSystemFont,"Segoe UI",sans-serif})";
+  document +=
+      R"(body{margin:0;padding:32px;background:#17171f;color:#ececf5;font:14px/1.6 -apple-system,BlinkMacSystemFont,"Segoe UI",sans-serif})";
   document += "h1{font-size:18px;margin:0 0 12px}";
-  document += "pre{white-space:pre-wrap;word-break:break-word;background:#23232e;border:1px solid #353544;border-radius:8px;padding:16px;color:#c9c9dd}";
+  document +=
+      "pre{white-space:pre-wrap;word-break:break-word;background:#23232e;border:1px solid "
+      "#353544;border-radius:8px;padding:16px;color:#c9c9dd}";
   document += "</style></head><body><h1>";
   document += text::kErrorWindowHeading;
   document += "</h1><pre>";

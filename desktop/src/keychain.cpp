@@ -18,7 +18,9 @@ bool is_account_character(char c) {
          c == '-' || c == ':';
 }
 
-Error keychain_error(const Error& error) { return Error::with_message(error.text()); }
+Error keychain_error(const Error& error) {
+  return Error::with_message(error.text());
+}
 
 }  // namespace
 
@@ -68,11 +70,14 @@ std::vector<shell::Command> keychain_commands(std::string service) {
     return **secrets;
   };
   return {
-      {"keychain_get", {"account"},
+      {"keychain_get",
+       {"account"},
        [=](const shell::CommandArguments& args) { return keychain_get(keychain(), service, args[0]); }},
-      {"keychain_set", {"account", "secret"},
+      {"keychain_set",
+       {"account", "secret"},
        [=](const shell::CommandArguments& args) { return keychain_set(keychain(), service, args[0], args[1]); }},
-      {"keychain_delete", {"account"},
+      {"keychain_delete",
+       {"account"},
        [=](const shell::CommandArguments& args) { return keychain_delete(keychain(), service, args[0]); }},
   };
 }

@@ -21,7 +21,9 @@ std::vector<fs::path> service_root_candidates(const std::optional<fs::path>& res
   return {*resource_dir / "runtime"};
 }
 
-fs::path service_entry(const fs::path& service_root) { return service_root / "server" / "dorede.mjs"; }
+fs::path service_entry(const fs::path& service_root) {
+  return service_root / "server" / "dorede.mjs";
+}
 
 std::optional<fs::path> find_service_root(const std::vector<fs::path>& candidates) {
   for (const auto& candidate : candidates) {
@@ -32,7 +34,9 @@ std::optional<fs::path> find_service_root(const std::vector<fs::path>& candidate
   return std::nullopt;
 }
 
-std::string path_text(const fs::path& path) { return decode_utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) {
+  return decode_utf8_lossy(path.native());
+}
 
 std::string runtime_not_found_message(const std::vector<fs::path>& candidates) {
   std::string message(text::kRuntimeNotFoundHead);

@@ -108,7 +108,8 @@ Result<void> boot(shell::App& app, const ProbeTiming& timing) {
   command.program = executable_dir.value() / "node";
   command.arguments = {path_text(entry), "--serve"};
   command.cwd = *service_root;
-  command.added_environment = service_environment(port.value(), default_vault, static_cast<int>(::getpid()), search_path);
+  command.added_environment =
+      service_environment(port.value(), default_vault, static_cast<int>(::getpid()), search_path);
   auto spawned = shell::spawn_child(command);
   if (spawned.is_error())
     return Error::with_message(std::string(text::kNodeStartFailed) + spawned.error().detail);

@@ -1,3 +1,5 @@
 #include "lib.h"
 
-int main() { return tolvaren::run(); }
+int main() {
+  return tolvaren::run();
+}

@@ -129,8 +129,8 @@ std::string not_ready_message(const SidecarLog& log) {
   }
   if (lines.empty())
     tail = text::kNoServiceOutput;
-  return std::string(text::kNotReadyHead) + std::to_string(kReadinessDeadlineSeconds) + std::string(text::kNotReadyTail) +
-         "\n\n" + tail;
+  return std::string(text::kNotReadyHead) + std::to_string(kReadinessDeadlineSeconds) +
+         std::string(text::kNotReadyTail) + "\n\n" + tail;
 }
 
 }  // namespace tolvaren

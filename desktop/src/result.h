@@ -65,10 +65,10 @@ class [[nodiscard]] Result<void> {
 
 }  // namespace tolvaren
 
-#define TRY(expr)                              \
-  ({                                           \
-    auto _try_result = (expr);                 \
-    if (_try_result.is_error())                \
-      return _try_result.release_error();      \
-    _try_result.release_value();               \
+#define TRY(expr)                         \
+  ({                                      \
+    auto _try_result = (expr);            \
+    if (_try_result.is_error())           \
+      return _try_result.release_error(); \
+    _try_result.release_value();          \
   })

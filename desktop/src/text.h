@@ -10,8 +10,7 @@ inline constexpr std::string_view kStartupPrefix = "[Tolvaren] ";
 
 inline constexpr std::string_view kRuntimeNotFoundHead = "找不到 agentd 运行时（已检查：";
 inline constexpr std::string_view kRuntimeNotFoundSeparator = "、";
-inline constexpr std::string_view kRuntimeNotFoundTail =
-    "）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。";
+inline constexpr std::string_view kRuntimeNotFoundTail = "）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。";
 inline constexpr std::string_view kDataDirUnknown = "无法解析应用数据目录：";
 inline constexpr std::string_view kNoLoopbackPort = "找不到可用的本地端口：";
 inline constexpr std::string_view kEntryNotFoundHead = "找不到 agentd 入口：";

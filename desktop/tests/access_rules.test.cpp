@@ -50,17 +50,19 @@ TEST(AccessRules, ADenyPermissionWinsOverAnAllow) {
 
 TEST(Bridge, RefusesBeforeTheCommandRunsAndChecksArguments) {
   int runs = 0;
-  shell::Bridge bridge(access_rules(), {{"keychain_set", {"account", "secret"}, [&](const shell::CommandArguments& args) {
-                                           ++runs;
-                                           return Result<shell::Json>(shell::Json(args[0] + "=" + args[1]));
-                                         }}});
+  shell::Bridge bridge(access_rules(),
+                       {{"keychain_set", {"account", "secret"}, [&](const shell::CommandArguments& args) {
+                           ++runs;
+                           return Result<shell::Json>(shell::Json(args[0] + "=" + args[1]));
+                         }}});
   struct Case {
     const char* url;
     const char* command;
     const char* arguments;
     std::string outcome;
   } cases[] = {
-      {"http://localhost:5/", "keychain_set", R"({"account":"a","secret":"b"})", "此页面无权调用宿主命令：keychain_set"},
+      {"http://localhost:5/", "keychain_set", R"({"account":"a","secret":"b"})",
+       "此页面无权调用宿主命令：keychain_set"},
       {"http://127.0.0.1:5/", "nope", "{}", "未知的宿主命令：nope"},
       {"http://127.0.0.1:5/", "keychain_set", "[1]", "命令参数必须是 JSON 对象"},
       {"http://127.0.0.1:5/", "keychain_set", R"({"secret":"b"})", "缺少参数：account"},
@@ -69,7 +71,8 @@ TEST(Bridge, RefusesBeforeTheCommandRunsAndChecksArguments) {
   };
   for (const auto& c : cases) {
     auto result = bridge.invoke("main", c.url, c.command, c.arguments);
-    EXPECT_EQ(result.is_error() ? result.error().message : result.value().dump(), c.outcome) << c.url << " " << c.command;
+    EXPECT_EQ(result.is_error() ? result.error().message : result.value().dump(), c.outcome)
+        << c.url << " " << c.command;
   }
   EXPECT_EQ(runs, 1);
 }

@@ -10,8 +10,9 @@ TEST(AssetTable, DecompressesEntriesByAbsolutePath) {
   std::string page = "<!doctype html><title>x</title>" + std::string(500, 'a');
   std::string packed(BrotliEncoderMaxCompressedSize(page.size()), '\0');
   std::size_t packed_size = packed.size();
-  ASSERT_TRUE(BrotliEncoderCompress(11, 22, BROTLI_MODE_TEXT, page.size(), reinterpret_cast<const uint8_t*>(page.data()),
-                                    &packed_size, reinterpret_cast<uint8_t*>(packed.data())));
+  ASSERT_TRUE(BrotliEncoderCompress(11, 22, BROTLI_MODE_TEXT, page.size(),
+                                    reinterpret_cast<const uint8_t*>(page.data()), &packed_size,
+                                    reinterpret_cast<uint8_t*>(packed.data())));
   packed.resize(packed_size);
   AssetEntry entries[] = {{"/index.html", 0, packed.size(), page.size()},
                           {"/damaged.js", 0, packed.size() / 2, page.size()}};

@@ -15,13 +15,17 @@ TEST(ErrorPage, EscapesTheFiveCharactersAmpersandFirst) {
 TEST(ErrorPage, IsOneLineDocumentWithTheMessageInsideThePreBlock) {
   std::string message = "dorede 没有在 30 秒内就绪。\n\n[agentd:stderr] <script>alert(1)</script>";
   std::string document = error_document(message);
-  EXPECT_EQ(document,
-            std::string(R"(<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>Tolvaren 启动失败</title><style>)") +
-                R"(body{margin:0;padding:32px;background:#17171f;color:#ececf5;font:14px/1.6 -apple-system,BlinkMacSystemFont,"Segoe UI",sans-serif})" +
-                "h1{font-size:18px;margin:0 0 12px}" +
-                "pre{white-space:pre-wrap;word-break:break-word;background:#23232e;border:1px solid #353544;border-radius:8px;padding:16px;color:#c9c9dd}" +
-                "</style></head><body><h1>Tolvaren 无法启动本地服务</h1><pre>" +
-                "dorede 没有在 30 秒内就绪。\n\n[agentd:stderr] &lt;script&gt;alert(1)&lt;/script&gt;" + "</pre></body></html>");
+  EXPECT_EQ(
+      document,
+      std::string(
+          R"(<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>Tolvaren 启动失败</title><style>)") +
+          R"(body{margin:0;padding:32px;background:#17171f;color:#ececf5;font:14px/1.6 -apple-system,BlinkMacSystemFont,"Segoe UI",sans-serif})" +
+          "h1{font-size:18px;margin:0 0 12px}" +
+          "pre{white-space:pre-wrap;word-break:break-word;background:#23232e;border:1px solid "
+          "#353544;border-radius:8px;padding:16px;color:#c9c9dd}" +
+          "</style></head><body><h1>Tolvaren 无法启动本地服务</h1><pre>" +
+          "dorede 没有在 30 秒内就绪。\n\n[agentd:stderr] &lt;script&gt;alert(1)&lt;/script&gt;" +
+          "</pre></body></html>");
   EXPECT_EQ(document.find("<script"), std::string::npos);
   EXPECT_NE(error_document("").find("<pre></pre>"), std::string::npos);
 }

@@ -33,9 +33,27 @@ export function makePackage({ service, node = true } = {}) {
   pkg.remove = () => {
     for (const host of pkg.hosts) if (host.exitCode === null && host.signalCode === null) host.kill('SIGKILL')
     for (const pid of servicePids(pkg)) if (isAlive(pid)) process.kill(pid, 'SIGKILL')
-    fs.rmSync(dir, { recursive: true, force: true })
+    removeWhenUnused(dir)
   }
   return pkg
+}
+
+/** Processes whose environment mentions `dir` (the web view's helpers outlive the host briefly). */
+export function processesUsing(dir) {
+  return fs.readdirSync('/proc').filter((entry) => {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) return false
+    try {
+      return fs.readFileSync(`/proc/${entry}/environ`, 'utf8').includes(dir)
+    } catch {
+      return false
+    }
+  })
+}
+
+export function removeWhenUnused(dir) {
+  const pause = new Int32Array(new SharedArrayBuffer(4))
+  for (let round = 0; round < 100 && processesUsing(dir).length > 0; round++) Atomics.wait(pause, 0, 0, 100)
+  fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 })
 }
 
 export function startHost(pkg, extraEnv = {}) {
@@ -45,7 +63,7 @@ export function startHost(pkg, extraEnv = {}) {
   let stderr = ''
   child.stdout.on('data', (chunk) => (stdout += chunk))
   child.stderr.on('data', (chunk) => (stderr += chunk))
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, at: Date.now() })))
+  const exited = new Promise((resolve) => child.on('close', (code, signal) => resolve({ code, signal, at: Date.now() })))
   return { child, exited, stdout: () => stdout, stderr: () => stderr }
 }
 

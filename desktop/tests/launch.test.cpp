@@ -15,7 +15,8 @@ namespace {
 class TempHome {
  public:
   TempHome() {
-    m_path = fs::temp_directory_path() / ("tolvaren-home-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
+    m_path =
+        fs::temp_directory_path() / ("tolvaren-home-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
     fs::create_directories(m_path);
   }
   ~TempHome() { fs::remove_all(m_path); }
@@ -84,8 +85,11 @@ TEST(SearchPath, AnElementHoldingTheSeparatorMeansNoAssembledPath) {
 TEST(ServiceEnvironment, AddsTheFourVariablesInOrderAndPathOnlyWhenAssembled) {
   auto with_path = service_environment(54321, "/data/app.tolvaren.desktop/vault", 42, "/a:/b");
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"QUOB_PORT", "54321"}, {"QUOB_DEFAULT_VAULT", "/data/app.tolvaren.desktop/vault"},
-      {"QUOB_PARENT_PID", "42"}, {"QUOB_TOKEN", ""}, {"PATH", "/a:/b"}};
+      {"QUOB_PORT", "54321"},
+      {"QUOB_DEFAULT_VAULT", "/data/app.tolvaren.desktop/vault"},
+      {"QUOB_PARENT_PID", "42"},
+      {"QUOB_TOKEN", ""},
+      {"PATH", "/a:/b"}};
   EXPECT_EQ(with_path, expected);
   expected.pop_back();
   EXPECT_EQ(service_environment(54321, "/data/app.tolvaren.desktop/vault", 42, std::nullopt), expected);
@@ -96,9 +100,9 @@ TEST(ServiceRoot, RequiresTheEntryAsARegularFileAndNamesEveryCandidateWhenMissin
   auto candidates = service_root_candidates(package.path());
   ASSERT_EQ(candidates.size(), 1u);
   EXPECT_EQ(find_service_root(candidates), std::nullopt);
-  EXPECT_EQ(runtime_not_found_message(candidates),
-            "找不到 agentd 运行时（已检查：" + (package.path() / "runtime").string() +
-                "）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。");
+  EXPECT_EQ(runtime_not_found_message(candidates), "找不到 agentd 运行时（已检查：" +
+                                                       (package.path() / "runtime").string() +
+                                                       "）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。");
   EXPECT_EQ(runtime_not_found_message(service_root_candidates(std::nullopt)),
             "找不到 agentd 运行时（已检查：）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。");
 

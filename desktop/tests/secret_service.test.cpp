@@ -55,9 +55,9 @@ TEST(SecretService, ALockedCollectionIsAFailureNotAMissingItem) {
   auto secrets = shell::Secrets::platform();
   ASSERT_FALSE(keychain_set(*secrets, kApplicationIdentifier, "locked-item", "x").is_error());
   // Locks every collection through the service's own D-Bus interface.
-  std::string locked = run(
-      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-      "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/collection/login']\" 2>&1");
+  std::string locked =
+      run("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+          "--method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/collection/login']\" 2>&1");
   ASSERT_NE(locked.find("/org/freedesktop/secrets/collection/login"), std::string::npos) << locked;
   auto result = keychain_get(*secrets, kApplicationIdentifier, "locked-item");
   ASSERT_TRUE(result.is_error());

@@ -7,7 +7,7 @@ import os from 'node:os'
 import path from 'node:path'
 import { test } from 'node:test'
 
-import { isAlive, waitFor, windowTitles } from './host_harness.mjs'
+import { isAlive, removeWhenUnused, waitFor, windowTitles } from './host_harness.mjs'
 
 const packageDir = process.env.TOLVAREN_PACKAGE_DIR ?? ''
 const ready =
@@ -29,7 +29,7 @@ test('the packaged host shows the workspace on a temporary vault', { skip: !read
   const host = spawn(path.join(packageDir, 'tolvaren-desktop'), [], { env })
   let stdout = ''
   host.stdout.on('data', (chunk) => (stdout += chunk))
-  const exited = new Promise((resolve) => host.on('exit', (code) => resolve(code)))
+  const exited = new Promise((resolve) => host.on('close', (code) => resolve(code)))
   try {
     await waitFor(() => windowTitles(host.pid).includes('Tolvaren'), 30000, 'the main window')
     const port = stdout.match(/http:\/\/127\.0\.0\.1:(\d+)\//)?.[1]
@@ -63,6 +63,6 @@ test('the packaged host shows the workspace on a temporary vault', { skip: !read
     assert.equal(isAlive(service), false)
   } finally {
     if (host.exitCode === null) host.kill('SIGKILL')
-    fs.rmSync(scratch, { recursive: true, force: true })
+    removeWhenUnused(scratch)
   }
 })

@@ -95,7 +95,9 @@ Builder& Builder::single_instance(SecondLaunchHandler handler) {
   return *this;
 }
 
-Builder& Builder::child_processes() { return *this; }
+Builder& Builder::child_processes() {
+  return *this;
+}
 
 Builder& Builder::commands(std::vector<Command> commands) {
   for (auto& command : commands)

@@ -29,11 +29,10 @@ std::string_view AssetTable::media_type(std::string_view path) {
     std::string_view media_type;
   };
   static constexpr Type kTypes[] = {
-      {".html", "text/html"},   {".js", "text/javascript"}, {".mjs", "text/javascript"},
-      {".css", "text/css"},     {".json", "application/json"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"},    {".jpg", "image/jpeg"},     {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"}, {".woff", "font/woff"},     {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"}, {".map", "application/json"},
+      {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"},  {".css", "text/css"},
+      {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},        {".jpg", "image/jpeg"},
+      {".ico", "image/x-icon"},      {".woff2", "font/woff2"},   {".woff", "font/woff"},       {".ttf", "font/ttf"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},     {".map", "application/json"},
   };
   for (const auto& type : kTypes) {
     if (path.ends_with(type.extension))

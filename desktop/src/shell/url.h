@@ -15,7 +15,7 @@ struct Url {
   std::string scheme;  // lower case
   std::string host;    // lower case; empty for opaque URLs such as data:
   std::optional<std::uint16_t> port;
-  std::string rest;    // path, query and fragment ("/" when a hierarchical URL has no path)
+  std::string rest;  // path, query and fragment ("/" when a hierarchical URL has no path)
   bool opaque = false;
 
   /// The serialised URL; a hierarchical URL without a path gains "/".

@@ -1,8 +1,8 @@
 // The GTK 3 + WebKitGTK 4.1 backend of the shell: the event loop, windows with one web view each,
 // the page bridge's message handler, the host's own content scheme and terminating signals.
 
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <cstring>
 #include <random>
 
-#include "../app.h"
 #include "../../text.h"
+#include "../app.h"
 #include "../single_instance.h"
 #include "../url.h"
 #include "gobject_ptr.h"
@@ -161,7 +161,8 @@ class GtkApp final : public App {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
 
   Result<std::filesystem::path> executable_dir() const override {
@@ -226,19 +227,19 @@ class GtkApp final : public App {
   bool signal_pending() const override { return g_signal_received.load(); }
 
  private:
-
   void set_up_web_context() {
     auto manager = gtk::GObjectPtr<WebKitWebsiteDataManager>::adopt(nullptr);
     auto data_dir = app_data_dir();
     if (!data_dir.is_error()) {
       std::string base = (data_dir.value() / "webview").string();
       std::string cache = (data_dir.value() / "webview-cache").string();
-      manager = gtk::GObjectPtr<WebKitWebsiteDataManager>::adopt(
-          webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+      manager = gtk::GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+          "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     }
-    WebKitWebContext* context = manager ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
-                                                                          manager.get(), nullptr))
-                                        : webkit_web_context_new();
+    WebKitWebContext* context =
+        manager
+            ? WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr))
+            : webkit_web_context_new();
     m_context = gtk::GObjectPtr<WebKitWebContext>::adopt(context);
     // Web content runs in a sandboxed process; this must be set before the first web view.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
@@ -265,9 +266,10 @@ class GtkApp final : public App {
     }
     std::string media_type(AssetTable::media_type(path));
     auto* data = new std::string(content.release_value());
-    GInputStream* stream = g_memory_input_stream_new_from_data(data->data(), static_cast<gssize>(data->size()),
-                                                              [](gpointer) {});
-    g_object_set_data_full(G_OBJECT(stream), "tolvaren-content", data, [](gpointer p) { delete static_cast<std::string*>(p); });
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(data->data(), static_cast<gssize>(data->size()), [](gpointer) {});
+    g_object_set_data_full(G_OBJECT(stream), "tolvaren-content", data,
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
     webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(data->size()), media_type.c_str());
     g_object_unref(stream);
   }
@@ -275,7 +277,7 @@ class GtkApp final : public App {
   void install_signal_handlers() {
     if (g_signal_pipe[0] < 0 && ::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
       return;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_terminating_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -369,7 +371,8 @@ gboolean GtkWindowImpl::on_message(WebKitUserContentManager*, JSCValue* value, W
       outcome = {{"value", invoked.value()}};
   }
   std::string serialised = outcome.dump(-1, ' ', false, Json::error_handler_t::replace);
-  auto answer = gtk::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc_value_get_context(value), serialised.c_str()));
+  auto answer =
+      gtk::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc_value_get_context(value), serialised.c_str()));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
 }

@@ -22,7 +22,9 @@ namespace tolvaren::shell {
 
 namespace {
 
-int pidfd_open(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int pidfd_open(int pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 int pidfd_send_signal(int pidfd, int signal) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
@@ -90,7 +92,8 @@ void supervise(int pid, int pidfd, int stdout_fd, int stderr_fd, std::shared_ptr
   bool exited = false;
   int status = 0;
   while (!exited) {
-    pollfd fds[3] = {{out_open ? stdout_fd : -1, POLLIN, 0}, {err_open ? stderr_fd : -1, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    pollfd fds[3] = {
+        {out_open ? stdout_fd : -1, POLLIN, 0}, {err_open ? stderr_fd : -1, POLLIN, 0}, {pidfd, POLLIN, 0}};
     if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR)
         continue;

@@ -13,15 +13,21 @@ namespace {
 const SecretSchema* generic_password_schema() {
   // Items are matched by their attributes alone, so entries made by other tools for the same
   // service and account are the same item.
-  static const SecretSchema schema = {
-      "app.tolvaren.desktop.GenericPassword",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"app.tolvaren.desktop.GenericPassword",
+                                      SECRET_SCHEMA_DONT_MATCH_NAME,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -35,8 +41,8 @@ Error take_error(GError* error) {
 struct Attributes {
   GHashTable* table;
   Attributes(const std::string& service, const std::string& account)
-      : table(secret_attributes_build(generic_password_schema(), "service", service.c_str(), "account",
-                                      account.c_str(), nullptr)) {}
+      : table(secret_attributes_build(generic_password_schema(), "service", service.c_str(), "account", account.c_str(),
+                                      nullptr)) {}
   ~Attributes() {
     if (table)
       g_hash_table_unref(table);
@@ -136,6 +142,8 @@ class SecretServiceKeychain final : public Secrets {
 
 }  // namespace
 
-std::unique_ptr<Secrets> Secrets::platform() { return std::make_unique<SecretServiceKeychain>(); }
+std::unique_ptr<Secrets> Secrets::platform() {
+  return std::make_unique<SecretServiceKeychain>();
+}
 
 }  // namespace tolvaren::shell
