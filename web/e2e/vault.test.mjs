@@ -44,7 +44,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
   const tabs = (page) => page.getByRole('tablist', { name: '标签页' }).getByRole('tab')
   // Opens the note from the explorer in the editor's source mode and returns its text area.
   const openNote = async (page, title) => {
-    await explorer(page).getByRole('button', { name: title, exact: true }).click()
+    await explorer(page).getByRole('treeitem', { name: title, exact: true }).click()
     await tabs(page).filter({ hasText: title }).and(page.locator('[aria-selected="true"]')).waitFor()
     await page.locator('.note-view__tools').getByRole('tab', { name: '编辑', exact: true }).click()
     const editor = page.locator('.shell-view .cm-content')
@@ -54,7 +54,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
 
   it('loads the vault in local-file mode instead of the demonstration notes', async () => {
     const { context, page, errors } = await openPage()
-    for (const title of ['Alpha', 'Beta', 'Gamma']) await explorer(page).getByRole('button', { name: title, exact: true }).waitFor()
+    for (const title of ['Alpha', 'Beta', 'Gamma']) await explorer(page).getByRole('treeitem', { name: title, exact: true }).waitFor()
     assert.equal(await explorer(page).getByRole('button').filter({ hasText: 'Agent Architecture' }).count(), 0)
     assert.match(await page.getByTestId('vault-mode').getAttribute('title'), /vault$/)
     assert.deepEqual(errors, [])
@@ -149,8 +149,8 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await page.getByRole('button', { name: '保存并切换' }).click()
     await page.getByRole('dialog', { name: '切换本地知识库目录？' }).getByRole('button', { name: '切换' }).click()
     await page.getByText(`已切换到 ${other}`).waitFor({ timeout: 10000 })
-    await explorer(page).getByRole('button', { name: 'Delta', exact: true }).waitFor()
-    assert.equal(await explorer(page).getByRole('button', { name: 'Alpha', exact: true }).count(), 0)
+    await explorer(page).getByRole('treeitem', { name: 'Delta', exact: true }).waitFor()
+    assert.equal(await explorer(page).getByRole('treeitem', { name: 'Alpha', exact: true }).count(), 0)
     assert.match(await page.getByTestId('vault-mode').innerText(), /本地文件\s*·\s*other-vault/)
     await context.close()
   })
