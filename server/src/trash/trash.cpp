@@ -208,10 +208,11 @@ void restore_entry(const std::string& root, const std::string& source, const std
   std::string destination = target;
   if (taken)
     destination = restored_name(target, [&](const std::string& path) { return exists(vault::join_path(root, path)); });
+  // Counted as the batch counts its files: dot files travel along but are not reported.
   Batch moved;
   if (S_ISDIR(info.st_mode))
     count_files(root, source, moved);
-  else
+  else if (last_segment(source).front() != '.')
     moved.files = 1;
   if (auto made = vault::ensure_folders(root, vault::parent_of(destination)); made.is_error()) {
     failed.push_back(target);
@@ -224,7 +225,7 @@ void restore_entry(const std::string& root, const std::string& source, const std
     return;
   }
   result.restored += moved.files;
-  if (taken)
+  if (taken && moved.files > 0)
     result.renamed.push_back(destination);
   if (S_ISDIR(info.st_mode)) {
     touched.folders.insert(source);
