@@ -6,6 +6,7 @@ import { resetUi, runConfirm, startRename } from '../../app/uiOps'
 import { useUiStore } from '../../app/uiStore'
 import { resetWorkspace } from '../../app/workspaceOps'
 import { hydrateFromVault, resetNotes, titleFromPath, useNotesStore, type VaultFile } from '../index'
+import { useTrashStore } from '../trash/trashStore'
 import { FileExplorer } from './FileExplorer'
 import { FOLDER_DRAG_TYPE, NOTE_DRAG_TYPE } from './explorerOps'
 
@@ -186,6 +187,22 @@ describe('menus', () => {
 })
 
 describe('the pane', () => {
+  it('counts trashed notes and batches in the trash section and lists both', () => {
+    hydrateFromVault([file('a', 'Inbox/Alpha.md'), { ...file('t', '_trash/b1/Old/Gone.md'), meta: { trashed: true } }])
+    renderExplorer()
+    // Set after mounting: in browser-storage mode the pane clears the service's list.
+    act(() => useTrashStore.setState({ batches: [{ id: 'b1', originalPath: 'Old', files: 3, notes: 1 }] }))
+    const header = screen.getByRole('button', { name: /回收站/ })
+    expect(header).toHaveTextContent('2')
+    fireEvent.click(header)
+    expect(screen.getByText('Gone')).toHaveAttribute('title', '_trash/b1/Old/Gone.md')
+    expect(screen.getByText('删掉的文件夹')).toBeInTheDocument()
+    expect(screen.getByText('Old').closest('li')).toHaveAttribute('title', 'Old · 3 个文件 · 1 篇笔记')
+    expect(screen.getByRole('button', { name: '整批恢复' })).toBeInTheDocument()
+    fireEvent.click(screen.getByRole('button', { name: '清空回收站' }))
+    expect(useUiStore.getState().confirmState?.title).toBe('清空回收站（1 篇笔记 / 1 个文件夹）？')
+  })
+
   it('marks source folders and opens the palette from a tag chip', () => {
     renderExplorer()
     expect(within(row('_sources')).getByText('源')).toHaveAttribute('title', '源材料目录 · Agent 只读；把源移到这里即可整理')
