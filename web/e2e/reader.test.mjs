@@ -300,14 +300,17 @@ describe('the article reader on a real vault', () => {
     const vaultLoaded = page.waitForResponse((res) => new URL(res.url()).pathname === '/api/vault' && res.ok())
     await page.goto(`${service.base}/space`)
     await vaultLoaded
-    // Route inside the running page, so the route sees the notes the vault just loaded.
-    await page.waitForFunction(() => document.readyState === 'complete')
-    await page.waitForTimeout(300)
-    await page.evaluate((path) => {
-      history.pushState(null, '', path)
-      dispatchEvent(new PopStateEvent('popstate'))
-    }, `/reader/${encodeURIComponent(articleId)}`)
-    await page.waitForSelector('.article-reader .note-body')
+    // Route inside the running page once the notes store holds the vault: a route to a note the
+    // store does not know yet goes back to /space.
+    for (let attempt = 0; ; attempt++) {
+      await page.evaluate((path) => {
+        history.pushState(null, '', path)
+        dispatchEvent(new PopStateEvent('popstate'))
+      }, `/reader/${encodeURIComponent(articleId)}`)
+      const opened = await page.waitForSelector('.article-reader .note-body', { timeout: 500 }).catch(() => null)
+      if (opened) break
+      assert.ok(attempt < 20, 'the reader route never opened the article')
+    }
     return { context, page, errors }
   }
 
