@@ -166,6 +166,21 @@ describe('tabs', () => {
     expect(await screen.findByText('知识空间 · 没有打开的笔记')).toBeInTheDocument()
   })
 
+  it('moves between tabs with the arrow keys and opens one with Enter', async () => {
+    openTab('approval')
+    openTab('settings')
+    const router = renderAt('/settings')
+    await screen.findByRole('tablist', { name: '标签页' })
+    const strip = screen.getByRole('tablist', { name: '标签页' })
+    const [approvals, settings] = Array.from(strip.querySelectorAll<HTMLElement>('[role="tab"]'))
+    settings.focus()
+    fireEvent.keyDown(settings, { key: 'ArrowLeft' })
+    expect(document.activeElement).toBe(approvals)
+    fireEvent.keyDown(approvals, { key: 'Enter' })
+    expect(ws().activeTabId).toBe('approval:default')
+    expect(router.state.location.pathname).toBe('/approvals')
+  })
+
   it('marks a dirty tab and shows the note title it follows', async () => {
     const note = firstNote()
     renderAt(`/notes/${note.id}`)

@@ -15,7 +15,7 @@ import {
   X,
   type LucideIcon,
 } from 'lucide-react'
-import type { MouseEvent as ReactMouseEvent } from 'react'
+import { useEffect, useRef, type MouseEvent as ReactMouseEvent } from 'react'
 import { useNavigate } from 'react-router-dom'
 import { useShallow } from 'zustand/react/shallow'
 import { newNote } from '../../vault/noteActions'
@@ -56,6 +56,12 @@ function Tab({ tab, active, last }: { tab: TabRecord; active: boolean; last: boo
   const note = useTabNote(tab)
   const Icon = tab.kind === 'note' && note.drawing ? PenTool : KIND_ICONS[tab.kind] ?? FileText
   const title = tabDisplayTitle(tab, note.title)
+  const ref = useRef<HTMLDivElement>(null)
+
+  useEffect(() => {
+    // Keeps the active tab in view when the strip is wider than the window.
+    if (active) ref.current?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' })
+  }, [active])
 
   const open = () => {
     activateTab(tab.id)
@@ -79,6 +85,7 @@ function Tab({ tab, active, last }: { tab: TabRecord; active: boolean; last: boo
 
   return (
     <div
+      ref={ref}
       role="tab"
       aria-selected={active}
       tabIndex={active ? 0 : -1}
@@ -104,6 +111,10 @@ function Tab({ tab, active, last }: { tab: TabRecord; active: boolean; last: boo
         } else if (event.key === 'Delete' || event.key === 'Backspace') {
           event.preventDefault()
           close()
+        } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+          event.preventDefault()
+          const sibling = event.key === 'ArrowLeft' ? event.currentTarget.previousElementSibling : event.currentTarget.nextElementSibling
+          if (sibling instanceof HTMLElement) sibling.focus()
         }
       }}
     >
