@@ -11,6 +11,8 @@ async function stopAfterReady(service, signal) {
     const [pid] = servicePids(pkg)
     const stopAt = Date.now()
     host.child.kill(signal)
+    // The window goes at once, even while the service is still being stopped.
+    await waitFor(() => windowTitles(host.child.pid).length === 0, 1500, 'the window to go')
     const exit = await host.exited
     return { exit, seconds: (exit.at - stopAt) / 1000, alive: isAlive(pid), stdout: host.stdout() }
   } finally {

@@ -109,7 +109,11 @@ class GtkWindowImpl final : public Window {
     gtk_window_present(GTK_WINDOW(m_window.get()));
     return {};
   }
-  void close() override { gtk_window_close(GTK_WINDOW(m_window.get())); }
+  void close() override {
+    // Hidden at once: the exit may block on stopping the service before GTK handles the close.
+    gtk_widget_hide(m_window.get());
+    gtk_window_close(GTK_WINDOW(m_window.get()));
+  }
   std::string current_url() const override {
     // The URI is null before content has begun loading.
     const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_web_view.get()));
@@ -152,7 +156,6 @@ class GtkApp final : public App {
   }
 
   void keep_single_instance(std::unique_ptr<SingleInstance> instance) { m_single_instance = std::move(instance); }
-  SingleInstance* single_instance() { return m_single_instance.get(); }
 
   void dispatch(std::function<void()> task) override {
     g_main_context_invoke_full(
@@ -219,6 +222,7 @@ class GtkApp final : public App {
       // Windows go first, so nothing stays on screen while the exit handler stops the service.
       for (Window* open : open_windows())
         open->close();
+      gdk_display_flush(gdk_display_get_default());
       g_main_loop_quit(m_loop);
     });
   }
