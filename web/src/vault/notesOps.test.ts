@@ -310,6 +310,12 @@ describe('the vault', () => {
     expect(state().selection).toBeNull()
   })
 
+  test('folders inside the service trash stay out of the tree', () => {
+    hydrateFromVault([file('n1', '_trash/b1/Projects/Site/a.md', { meta: { trashed: true } })], ['Projects', '_trash/b1', '_trash/b1/Projects/Site'])
+    expect(state().folders.map((f) => f.name).sort()).toEqual(['Inbox', 'Projects'])
+    expect(noteOf('n1').folderId).toBe(vaultFolderId('Inbox'))
+  })
+
   test('an upsert updates in place, or replaces a note at the same path', () => {
     hydrateFromVault([file('n1', 'Inbox/a.md'), file('n2', 'Inbox/b.md')])
     upsertVaultNote(file('n1', 'New/a.md', { content: '#t', meta: { favorite: true, trashed: true }, mtimeMs: NaN }))

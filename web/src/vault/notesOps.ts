@@ -25,6 +25,8 @@ import type { Folder, Note, NoteMeta, NoteType, NoteVersion, Selection, VaultFil
 const set = useNotesStore.setState
 const get = useNotesStore.getState
 
+const TRASH_FOLDER = '_trash'
+
 /** The version list is capped so a long-lived snapshot stays small. */
 export const MAX_VERSIONS = 60
 
@@ -381,7 +383,8 @@ export function hydrateFromVault(files: readonly VaultFile[], folderPaths: reado
   const index = new FolderIndex([])
   for (const raw of folderPaths) {
     const path = raw.replace(/^\/+|\/+$/g, '')
-    if (path) ensureFolderChain(index, path, collapsed)
+    // The service's trash is no folder of the tree: its files are listed under the inbox.
+    if (path && path.split('/')[0] !== TRASH_FOLDER) ensureFolderChain(index, path, collapsed)
   }
   ensureInbox(index)
 
