@@ -16,7 +16,7 @@ build: web native
 package: build
 	@scripts/prepare
 
-deps: $(BUILD)/.deps web/node_modules/.package-lock.json
+deps: $(BUILD)/.deps web/node_modules/.package-lock.json server/clip/node_modules/.package-lock.json
 
 $(BUILD)/.deps: scripts/install-deps
 	@scripts/install-deps
@@ -24,6 +24,10 @@ $(BUILD)/.deps: scripts/install-deps
 
 web/node_modules/.package-lock.json: web/package-lock.json | $(BUILD)/.deps
 	cd web && npm ci --no-audit --no-fund
+	@touch $@
+
+server/clip/node_modules/.package-lock.json: server/clip/package-lock.json | $(BUILD)/.deps
+	cd server/clip && npm ci --no-audit --no-fund
 	@touch $@
 
 native: deps
