@@ -3,6 +3,7 @@
 import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync } from 'node:fs'
+import { createServer } from 'node:http'
 import { readdir } from 'node:fs/promises'
 import { join } from 'node:path'
 import { chromium } from 'playwright-core'
@@ -23,8 +24,15 @@ describe('the explorer on a real vault', { skip: missing ?? false }, () => {
   let service
   let browser
   let page
+  let site
 
   before(async () => {
+    const article = `<!doctype html><html><head><title>Slow reading</title></head><body><article><h1>Slow reading</h1>${'<p>A paragraph about reading slowly, long enough to be taken as the article body. </p>'.repeat(12)}</article></body></html>`
+    site = createServer((req, res) => {
+      res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' })
+      res.end(article)
+    })
+    await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve))
     service = await startService(NOTES)
     browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
@@ -36,6 +44,7 @@ describe('the explorer on a real vault', { skip: missing ?? false }, () => {
   after(async () => {
     await browser?.close()
     await service?.stop()
+    site?.close()
   })
 
   const explorer = () => page.getByTestId('explorer')
@@ -102,5 +111,19 @@ describe('the explorer on a real vault', { skip: missing ?? false }, () => {
     await field.fill('Reading')
     await field.press('Enter')
     await row('Reading').waitFor()
+  })
+
+  it('clips an address typed into the palette and opens the clipped note', async () => {
+    const address = `http://localhost:${site.address().port}/slow-reading`
+    await page.keyboard.press('Control+p')
+    await page.getByRole('combobox', { name: '命令面板搜索' }).fill(address)
+    await page.getByRole('option', { name: `剪藏网页：${address}` }).click()
+    const dialog = page.getByRole('dialog', { name: '剪藏网页' })
+    assert.equal(await dialog.getByLabel(/网页地址/).inputValue(), address)
+    await dialog.getByRole('button', { name: '剪藏', exact: true }).click()
+    await dialog.waitFor({ state: 'detached' })
+    await page.getByRole('tablist', { name: '标签页' }).getByRole('tab', { name: /Slow reading/ }).waitFor()
+    const clips = await readdir(join(service.vault, 'Inbox', 'Clips'))
+    assert.equal(clips.length, 1)
   })
 })
