@@ -105,11 +105,17 @@ describe('editor handle and value', () => {
     expect(view.state.doc.toString()).toBe('> **one**\n> two`code`')
   })
 
-  it('takes a new value without reporting it as an edit', () => {
-    const { rerender, view, onChange, handle } = setup('old')
+  it('takes a new value without reporting it as an edit, also one equal to an earlier edit', () => {
+    const { rerender, view, onChange, handle, type } = setup('old')
     rerender(<MarkdownEditor ref={handle} value="from disk" onChange={onChange} />)
     expect(view.state.doc.toString()).toBe('from disk')
     expect(onChange).not.toHaveBeenCalled()
+    type('!')
+    rerender(<MarkdownEditor ref={handle} value="from disk!" onChange={onChange} />)
+    rerender(<MarkdownEditor ref={handle} value="again from disk" onChange={onChange} />)
+    rerender(<MarkdownEditor ref={handle} value="from disk!" onChange={onChange} />)
+    expect(view.state.doc.toString()).toBe('from disk!')
+    expect(onChange).toHaveBeenCalledTimes(1)
   })
 
   it('hands a primary press on a wiki link to onOpenWikiLink', () => {

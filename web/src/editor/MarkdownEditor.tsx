@@ -131,8 +131,11 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
   const popupRef = useRef<{ popup: OpenPopup | null; highlight: number }>({ popup: null, highlight: 0 })
   popupRef.current = { popup, highlight }
   const blurTimer = useRef<ReturnType<typeof setTimeout> | null>(null)
+  // The text last reported through onChange: when it comes back as the value, nothing is compared.
+  const emitted = useRef<string | null>(null)
 
   function closePopup() {
+    if (!popupRef.current.popup) return
     popupRef.current = { popup: null, highlight: 0 }
     setPopup(null)
   }
@@ -208,7 +211,9 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
     })
     const listener = EditorView.updateListener.of((update: ViewUpdate) => {
       if (update.docChanged && !update.transactions.some((tr) => tr.annotation(fromValue))) {
-        props.current.onChange?.(update.state.doc.toString())
+        const next = update.state.doc.toString()
+        emitted.current = next
+        props.current.onChange?.(next)
       }
       if (update.docChanged || update.selectionSet) {
         const { from, to } = update.state.selection.main
@@ -263,13 +268,14 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
 
   useEffect(() => {
     const view = viewRef.current
-    if (!view || view.state.doc.toString() === value) return
+    if (!view || value === emitted.current || view.state.doc.toString() === value) return
     const head = Math.min(view.state.selection.main.head, value.length)
     view.dispatch({
       changes: { from: 0, to: view.state.doc.length, insert: value },
       selection: { anchor: head },
       annotations: fromValue.of(true),
     })
+    emitted.current = value
   }, [value])
 
   useEffect(() => {
