@@ -151,6 +151,11 @@ OrphanScan scan_orphans(const std::string& root) {
     }
     if (kind_of(name) == Kind::None || path.rfind("_trash/", 0) == 0)
       return;
+    // A canvas file places other files on its board by path.
+    if (lower_extension(name) == "canvas") {
+      if (auto text = vault::read_file(vault::join_path(root, path)); !text.is_error())
+        collect_referenced_names(text.value(), referenced);
+    }
     ++scan.assets_scanned;
     if (now - info.st_mtim.tv_sec < kUploadGraceSeconds)
       return;

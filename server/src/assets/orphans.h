@@ -33,7 +33,7 @@ inline constexpr std::size_t kListedOrphans = 500;
 void collect_referenced_names(std::string_view text, std::set<std::string>& names);
 
 /// Walks the vault (trash batches' attachments are not candidates; notes in them still count
-/// as references). Attachments changed in the last ten minutes are never orphans: an upload
+/// as references, and so do canvas files). Attachments changed in the last ten minutes are never orphans: an upload
 /// may not be in its note's saved text yet.
 OrphanScan scan_orphans(const std::string& root);
 
