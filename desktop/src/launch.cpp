@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 
 #include "text.h"
 #include "utf8.h"
@@ -48,14 +49,19 @@ std::string runtime_not_found_message(const std::vector<fs::path>& candidates) {
   return message + std::string(text::kRuntimeNotFoundTail);
 }
 
-Result<std::uint16_t> reserve_loopback_port() {
+namespace {
+
+Result<std::uint16_t> bind_loopback(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return Error::from_errno(errno, "");
+  // The previous service's connections may linger in TIME_WAIT; a live listener still refuses.
+  int reuse = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
   socklen_t length = sizeof address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -65,6 +71,39 @@ Result<std::uint16_t> reserve_loopback_port() {
   }
   ::close(fd);
   return static_cast<std::uint16_t>(ntohs(address.sin_port));
+}
+
+}  // namespace
+
+Result<std::uint16_t> reserve_loopback_port(std::optional<std::uint16_t> preferred) {
+  if (preferred && *preferred != 0) {
+    auto port = bind_loopback(*preferred);
+    if (!port.is_error())
+      return port;
+  }
+  return bind_loopback(0);
+}
+
+std::optional<std::uint16_t> read_remembered_port(const fs::path& file) {
+  std::ifstream in(file);
+  unsigned long port = 0;
+  if (!(in >> port) || port == 0 || port > 65535)
+    return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+void remember_port(const fs::path& file, std::uint16_t port) {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  fs::path temporary = file;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << port << '\n';
+    if (!out)
+      return;
+  }
+  fs::rename(temporary, file, error);
 }
 
 std::optional<std::string> assemble_search_path(const SearchPathInputs& inputs) {

@@ -22,8 +22,14 @@ std::filesystem::path service_entry(const std::filesystem::path& service_root);
 /// The runtime-not-found message, listing every candidate.
 std::string runtime_not_found_message(const std::vector<std::filesystem::path>& candidates);
 
-/// Binds 127.0.0.1:0, reads the port the system chose and closes the listener.
-Result<std::uint16_t> reserve_loopback_port();
+/// Binds a loopback listener, reads its port and closes it at once. `preferred` is tried first;
+/// when it is taken (or not given) the system picks a free port.
+Result<std::uint16_t> reserve_loopback_port(std::optional<std::uint16_t> preferred = std::nullopt);
+
+/// The port of the previous launch, kept so that the page's origin (and with it the page's own
+/// storage) stays the same from one launch to the next.
+std::optional<std::uint16_t> read_remembered_port(const std::filesystem::path& file);
+void remember_port(const std::filesystem::path& file, std::uint16_t port);
 
 /// What the search path assembly looks at; tests give their own.
 struct SearchPathInputs {

@@ -87,9 +87,11 @@ Result<void> boot(shell::App& app, const ProbeTiming& timing) {
     return Error::with_message(std::string(text::kDataDirUnknown) + data_dir.error().detail);
   fs::path default_vault = data_dir.value() / "vault";
 
-  auto port = reserve_loopback_port();
+  fs::path port_file = data_dir.value() / "host-port";
+  auto port = reserve_loopback_port(read_remembered_port(port_file));
   if (port.is_error())
     return Error::with_message(std::string(text::kNoLoopbackPort) + port.error().detail);
+  remember_port(port_file, port.value());
 
   fs::path entry = service_entry(*service_root);
   std::error_code error;

@@ -160,4 +160,22 @@ http.createServer((req, res) => {
       pkg.remove()
     }
   })
+
+  test('a later launch gets the same port, so the page keeps its origin and its saved state', async () => {
+    const pkg = makePackage({ service: fakeService(`console.log('port ' + port)
+serve(healthy)`) })
+    try {
+      const ports = []
+      for (let launch = 0; launch < 2; launch++) {
+        const host = startHost(pkg)
+        await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
+        ports.push(host.stdout().match(/^\[agentd\] port (\d+)$/m)[1])
+        host.child.kill('SIGTERM')
+        assert.equal((await host.exited).code, 0)
+      }
+      assert.equal(ports[0], ports[1])
+    } finally {
+      pkg.remove()
+    }
+  })
 })

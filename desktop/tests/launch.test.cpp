@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -113,8 +118,29 @@ TEST(ServiceRoot, RequiresTheEntryAsARegularFileAndNamesEveryCandidateWhenMissin
   EXPECT_EQ(find_service_root(candidates), package.path() / "runtime");
 }
 
-TEST(LoopbackPort, IsFreeAgainOnceReserved) {
-  auto port = reserve_loopback_port();
-  ASSERT_FALSE(port.is_error()) << port.error().detail;
-  EXPECT_GT(port.value(), 0);
+TEST(LoopbackPort, ReusesTheRememberedPortWhileItIsFree) {
+  TempHome data;
+  fs::path file = data.path() / "app" / "host-port";
+  EXPECT_EQ(read_remembered_port(file), std::nullopt);
+  auto first = reserve_loopback_port(read_remembered_port(file));
+  ASSERT_FALSE(first.is_error()) << first.error().detail;
+  remember_port(file, first.value());
+  EXPECT_EQ(read_remembered_port(file), first.value());
+  EXPECT_EQ(reserve_loopback_port(read_remembered_port(file)).value(), first.value()) << "closed again at once";
+
+  // Taken by someone else: any free port will do.
+  int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(first.value());
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::listen(holder, 1);
+  auto other = reserve_loopback_port(first.value());
+  ASSERT_FALSE(other.is_error());
+  EXPECT_NE(other.value(), first.value());
+  ::close(holder);
+
+  std::ofstream(file) << "not a port";
+  EXPECT_EQ(read_remembered_port(file), std::nullopt);
 }
