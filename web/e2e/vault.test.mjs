@@ -41,6 +41,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
   }
 
   const explorer = (page) => page.getByTestId('explorer')
+  const explorerNote = (page, title) => explorer(page).getByRole('treeitem', { name: title, exact: true })
   const tabs = (page) => page.getByRole('tablist', { name: '标签页' }).getByRole('tab')
   // Opens the note from the explorer in the editor's source mode and returns its text area.
   const openNote = async (page, title) => {
@@ -55,7 +56,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
   it('loads the vault in local-file mode instead of the demonstration notes', async () => {
     const { context, page, errors } = await openPage()
     for (const title of ['Alpha', 'Beta', 'Gamma']) await explorer(page).getByRole('treeitem', { name: title, exact: true }).waitFor()
-    assert.equal(await explorer(page).getByRole('button').filter({ hasText: 'Agent Architecture' }).count(), 0)
+    assert.equal(await explorer(page).getByRole('treeitem').filter({ hasText: 'Agent Architecture' }).count(), 0)
     assert.match(await page.getByTestId('vault-mode').getAttribute('title'), /vault$/)
     assert.deepEqual(errors, [])
     await context.close()
@@ -152,6 +153,12 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await explorer(page).getByRole('treeitem', { name: 'Delta', exact: true }).waitFor()
     assert.equal(await explorer(page).getByRole('treeitem', { name: 'Alpha', exact: true }).count(), 0)
     assert.match(await page.getByTestId('vault-mode').innerText(), /本地文件\s*·\s*other-vault/)
+
+    await page.getByRole('button', { name: '恢复默认' }).click()
+    await page.getByRole('dialog', { name: '恢复默认知识库目录？' }).getByRole('button', { name: '恢复默认' }).click()
+    await page.getByText(`已恢复默认路径 ${service.vault}`).waitFor({ timeout: 10000 })
+    await explorerNote(page, 'Alpha').waitFor()
+    assert.equal(await input.inputValue(), service.vault)
     await context.close()
   })
 })
