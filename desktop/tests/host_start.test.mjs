@@ -169,7 +169,7 @@ serve(healthy)`) })
       for (let launch = 0; launch < 2; launch++) {
         const host = startHost(pkg)
         await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
-        ports.push(host.stdout().match(/^\[agentd\] port (\d+)$/m)[1])
+        ports.push(await waitFor(() => host.stdout().match(/^\[agentd\] port (\d+)$/m)?.[1], 2000, 'the port line'))
         host.child.kill('SIGTERM')
         assert.equal((await host.exited).code, 0)
       }
