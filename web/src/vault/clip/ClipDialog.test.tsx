@@ -97,6 +97,13 @@ describe('the clip dialog', () => {
     expect(toastTitles()).toEqual(['已剪藏|A 文章'])
   })
 
+  it('takes keys in the text area at once, not on the close button the dialog focuses first', async () => {
+    act(() => openClipDialog('example.com'))
+    render(<ClipDialog />)
+    await act(async () => {})
+    expect(document.activeElement).toBe(screen.getByLabelText(/网页地址/))
+  })
+
   it('needs a local vault', () => {
     setVault({ mode: 'local' })
     openWith('a.com')

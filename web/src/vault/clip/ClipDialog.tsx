@@ -46,6 +46,9 @@ export function ClipDialogContent({ initialUrl, onClose, clip }: ClipDialogConte
   const count = parsed.addresses.length
 
   useEffect(() => {
+    // The dialog first focuses its close button; keys typed before the text is selected belong
+    // in the text area, not on that button, where a space would close the dialog.
+    queueMicrotask(() => areaRef.current?.focus())
     const timer = setTimeout(() => {
       areaRef.current?.focus()
       areaRef.current?.select()
