@@ -1,6 +1,6 @@
 // A 10 000-line note with what real notes hold: headings, paragraphs with inline marks and links,
 // task and ordered lists, quotes, tables and fenced code.
-export function bigNote(lines = 10_000): string {
+export function bigNote(lines = 10_000, { code = true } = {}): string {
   const out: string[] = []
   let i = 0
   while (out.length < lines) {
@@ -25,6 +25,10 @@ export function bigNote(lines = 10_000): string {
         out.push(`> 引用 ${n} with a [[Link ${n}]]`)
         break
       case 6:
+        if (!code) {
+          out.push(`Plain line ${n} in place of a code block.`)
+          break
+        }
         out.push('```ts', `const value${n} = { id: ${n}, name: "n${n}" }`, 'function f() { return value }', '```')
         break
       case 7:

@@ -44,11 +44,11 @@ function onChange() {
 }
 
 /** Mounts the editor on the big note with the cursor at the end of the given line. */
-function prepare(livePreview: boolean, lineNumber: number | 'end'): Promise<void> {
+function prepare(livePreview: boolean, lineNumber: number | 'end', code = true): Promise<void> {
   root?.unmount()
   root = createRoot(document.getElementById('root')!)
   const handle = createRef<MarkdownEditorHandle>()
-  flushSync(() => root!.render(<MarkdownEditor ref={handle} value={bigNote()} onChange={onChange} livePreview={livePreview} />))
+  flushSync(() => root!.render(<MarkdownEditor ref={handle} value={bigNote(10_000, { code })} onChange={onChange} livePreview={livePreview} />))
   view = handle.current!.view()!
   const doc = view.state.doc
   const pos = lineNumber === 'end' ? doc.length : doc.line(lineNumber).to

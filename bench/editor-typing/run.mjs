@@ -65,6 +65,14 @@ try {
       figures.push(await page.evaluate((l) => window.bench.collect(l), `${livePreview ? 'live preview' : 'source'}: ${label}`))
     }
   }
+  // The same note with its ~830 fenced code blocks as plain lines: how much the nested code
+  // parsers take.
+  for (const livePreview of [true, false]) {
+    await page.evaluate(([lp]) => window.bench.prepare(lp, 'end', false), [livePreview])
+    await page.keyboard.type(typed, { delay: 25 })
+    await page.waitForTimeout(100)
+    figures.push(await page.evaluate((l) => window.bench.collect(l), `${livePreview ? 'live preview' : 'source'}: end, no code blocks`))
+  }
   figures.push(...(await page.evaluate(() => window.bench.parts())))
   if (cdp) {
     // Self time by function, to see where a keystroke goes.

@@ -1,7 +1,8 @@
 import { EditorState, Text } from '@codemirror/state'
 import { EditorView } from '@codemirror/view'
 import { afterEach, describe, expect, it } from 'vitest'
-import { livePreview, previewLine, previewPieces, type FenceState, type PreviewPiece } from './livePreview'
+import { ChangeSet } from '@codemirror/state'
+import { FenceIndex, livePreview, previewLine, previewPieces, type FenceState, type PreviewPiece } from './livePreview'
 
 /** Pieces of one line as short strings, so a table can state them. */
 function describeLine(line: string, raw = false, open: FenceState = null): string[] {
@@ -83,6 +84,27 @@ describe('live preview over a document', () => {
     const line3 = doc.line(3)
     const pieces = previewPieces(doc, [{ from: line3.from, to: line3.to }], new Set())
     expect(pieces).toEqual([{ kind: 'line', from: line3.from, className: 'cm-lp-code-line' }])
+  })
+})
+
+describe('the fence checkpoints', () => {
+  it('agree with a walk from the top after edits above, inside and below fences', () => {
+    const lines = Array.from({ length: 3000 }, (_, i) => (i % 97 === 0 ? '```' : i % 89 === 0 ? '~~~' : `line ${i}`))
+    let doc = Text.of(lines)
+    const fences = new FenceIndex()
+    let seed = 7
+    const random = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n)
+    for (let step = 0; step < 60; step++) {
+      const at = doc.line(1 + random(doc.lines)).from
+      const insert = ['```', 'x', '\n~~~\n', '\n'][random(4)]
+      const changes = ChangeSet.of({ from: at, insert }, doc.length)
+      const next = changes.apply(doc)
+      fences.update(next, doc, changes)
+      doc = next
+      const line = doc.line(1 + random(doc.lines))
+      const range = [{ from: line.from, to: line.to }]
+      expect(previewPieces(doc, range, new Set(), fences)).toEqual(previewPieces(doc, range, new Set()))
+    }
   })
 })
 

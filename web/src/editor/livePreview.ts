@@ -208,24 +208,68 @@ function rawLines(state: EditorState, focused: boolean): Set<number> {
   return lines
 }
 
+const CHECKPOINT_LINES = 256
+
+/**
+ * The fence state at the start of every 256th line, so a keystroke far down a long note does not
+ * walk the whole note again. An edit drops the checkpoints after the first line it touches.
+ */
+export class FenceIndex {
+  private doc: Text | null = null
+  /** states[k] is the state before line k * 256 + 1. */
+  private states: FenceState[] = [null]
+
+  /** Keeps the checkpoints the edit cannot have changed. */
+  update(doc: Text, previous: Text, changes: { iterChangedRanges: (f: (fromA: number) => void) => void }): void {
+    if (this.doc !== previous) return this.reset(doc)
+    let first = Infinity
+    changes.iterChangedRanges((fromA) => (first = Math.min(first, fromA)))
+    if (first !== Infinity) {
+      const line = previous.lineAt(Math.min(first, previous.length)).number
+      this.states.length = Math.min(this.states.length, Math.floor((line - 1) / CHECKPOINT_LINES) + 1)
+    }
+    this.doc = doc
+  }
+
+  private reset(doc: Text): void {
+    this.doc = doc
+    this.states = [null]
+  }
+
+  /** The fence state before the given line. */
+  stateBefore(doc: Text, lineNumber: number): FenceState {
+    if (this.doc !== doc) this.reset(doc)
+    const target = Math.floor((lineNumber - 1) / CHECKPOINT_LINES)
+    let k = Math.min(this.states.length - 1, target)
+    let open = this.states[k]
+    let n = k * CHECKPOINT_LINES + 1
+    for (const lineText of doc.iterLines(n, lineNumber)) {
+      if (lineText.includes('```') || lineText.includes('~~~')) open = fenceAfter(lineText, open)
+      n++
+      if ((n - 1) % CHECKPOINT_LINES === 0 && k < target) {
+        k++
+        this.states[k] = open
+      }
+    }
+    return open
+  }
+}
+
 /** The pieces of every line inside the given ranges, in document order. */
 export function previewPieces(
   doc: Text,
   ranges: readonly { from: number; to: number }[],
   raw: Set<number>,
+  fences: FenceIndex = new FenceIndex(),
 ): PreviewPiece[] {
   const pieces: PreviewPiece[] = []
-  if (ranges.length === 0) return pieces
+  let n = 0
   let open: FenceState = null
-  let n = 1
   for (const range of ranges) {
     const firstLine = doc.lineAt(range.from).number
     const lastLine = doc.lineAt(range.to).number
-    // Lines above the range only move the fence state; the cheap test skips most of them.
     if (n < firstLine) {
-      for (const lineText of doc.iterLines(n, firstLine)) {
-        if (lineText.includes('```') || lineText.includes('~~~')) open = fenceAfter(lineText, open)
-      }
+      open = fences.stateBefore(doc, firstLine)
       n = firstLine
     }
     for (; n <= lastLine; n++) {
@@ -324,23 +368,25 @@ function toRange(piece: PreviewPiece): Range<Decoration> {
   }
 }
 
-export function buildPreview(view: EditorView): DecorationSet {
+export function buildPreview(view: EditorView, fences?: FenceIndex): DecorationSet {
   const raw = rawLines(view.state, view.hasFocus)
-  const pieces = previewPieces(view.state.doc, view.visibleRanges, raw)
+  const pieces = previewPieces(view.state.doc, view.visibleRanges, raw, fences)
   return RangeSet.of(pieces.map(toRange), true)
 }
 
 export const livePreviewPlugin = ViewPlugin.fromClass(
   class {
     decorations: DecorationSet
+    fences = new FenceIndex()
 
     constructor(view: EditorView) {
-      this.decorations = buildPreview(view)
+      this.decorations = buildPreview(view, this.fences)
     }
 
     update(update: ViewUpdate) {
+      if (update.docChanged) this.fences.update(update.state.doc, update.startState.doc, update.changes)
       if (update.docChanged || update.selectionSet || update.viewportChanged || update.focusChanged) {
-        this.decorations = buildPreview(update.view)
+        this.decorations = buildPreview(update.view, this.fences)
       }
     }
   },
