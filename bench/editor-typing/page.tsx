@@ -5,7 +5,7 @@ import { createRoot, type Root } from 'react-dom/client'
 import { flushSync } from 'react-dom'
 import '../../web/src/app/styles/tokens.css'
 import { MarkdownEditor, type MarkdownEditorHandle } from '../../web/src/editor/MarkdownEditor'
-import { previewPieces } from '../../web/src/editor/livePreview'
+import { FenceIndex, previewPieces } from '../../web/src/editor/livePreview'
 import { bigNote } from './note'
 
 export interface Figures {
@@ -67,16 +67,25 @@ function parts(): Figures[] {
   const text = Text.of(bigNote().split('\n'))
   const end = text.line(text.lines - 30).from
   const scan: number[] = []
+  const indexed: number[] = []
   const copy: number[] = []
+  const fences = new FenceIndex()
   for (let k = 0; k < 200; k++) {
     let t0 = performance.now()
     previewPieces(text, [{ from: end, to: text.length }], new Set())
     scan.push(performance.now() - t0)
     t0 = performance.now()
+    previewPieces(text, [{ from: end, to: text.length }], new Set(), fences)
+    indexed.push(performance.now() - t0)
+    t0 = performance.now()
     text.toString()
     copy.push(performance.now() - t0)
   }
-  return [summarise('part: preview of the last 30 lines', scan), summarise('part: note text for the draft', copy)]
+  return [
+    summarise('part: last 30 lines, walked from top', scan),
+    summarise('part: last 30 lines, with checkpoints', indexed),
+    summarise('part: note text for the draft', copy),
+  ]
 }
 
 declare global {
