@@ -85,6 +85,7 @@ inline constexpr std::string_view kClipTooLarge = "抓取失败：网页太大";
 inline constexpr std::string_view kClipNotHtml = "抓取失败：这个网址不是网页";
 inline constexpr std::string_view kClipNoArticle = "没有从网页里找到正文";
 inline constexpr std::string_view kClipHelperFailed = "剪藏工具运行失败";
+inline constexpr std::string_view kClipUntitled = "网页剪藏";
 inline constexpr std::string_view kClipStubSaved = "网页没能抓取，已存为待读";
 inline std::string clip_stub_body(std::string_view url, std::string_view reason) {
   return "[" + std::string(url) + "](" + std::string(url) + ")\n\n> 待读：这篇网页没能抓取正文（" + std::string(reason) +
