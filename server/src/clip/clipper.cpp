@@ -1,5 +1,6 @@
 #include "clip/clipper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -112,7 +113,9 @@ std::string file_stem_for(std::string_view title, std::string_view fallback) {
   stem = cut_text(stem, kLongestFileStem);
   while (!stem.empty() && stem.back() == ' ')
     stem.pop_back();
-  return stem.empty() ? std::string(fallback) : stem;
+  if (stem.empty())
+    return fallback.empty() ? std::string(text::kClipUntitled) : file_stem_for(fallback, {});
+  return stem;
 }
 
 // About 400 Chinese characters or 220 words a minute.
@@ -138,10 +141,17 @@ int read_minutes(std::string_view text) {
   return std::max(1, static_cast<int>(std::ceil(minutes)));
 }
 
+bool contains_ignoring_case(std::string_view text, std::string_view lower_needle) {
+  auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto it = std::search(text.begin(), text.end(), lower_needle.begin(), lower_needle.end(),
+                        [&](char a, char b) { return lowered(a) == b; });
+  return it != text.end();
+}
+
 std::optional<std::string> find_clipped(vault::Vault& vault, const std::string& key, const Address& address) {
   std::optional<std::string> found;
   vault.visit_notes([&](const vault::NoteRecord& record) {
-    if (found || record.json.find(address.host) == std::string::npos || record.path.rfind("_trash/", 0) == 0)
+    if (found || !contains_ignoring_case(record.json, address.host) || record.path.rfind("_trash/", 0) == 0)
       return;
     auto parsed = Json::parse(record.json, nullptr, false);
     if (parsed.is_discarded())

@@ -114,7 +114,7 @@ Result<void> write_batch_record(const std::string& root, const std::string& id, 
                                       dump(record) + "\n");
 }
 
-// The batch folder and the folders of `inner_parent` inside it, made fresh for one batch.
+// A fresh batch folder with its record; returns the batch id.
 Result<std::string> make_batch(const std::string& root, const std::string& original_path, std::string_view kind) {
   TRY(vault::ensure_folders(root, kTrashFolder));
   std::string id = new_batch_id();
