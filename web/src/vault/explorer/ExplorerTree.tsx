@@ -5,7 +5,7 @@ import { formatDateTime, formatRelativeTime } from '../../app/time'
 import { text as appText } from '../../app/text'
 import { cancelRename, openContextMenu, startRename } from '../../app/uiOps'
 import { useUiStore } from '../../app/uiStore'
-import { openNote, toggleFolder, type ExplorerNode, type FolderNode, type NoteNode } from '../index'
+import { openNote, toggleFolder, type ExplorerNode, type FolderNode, type Note } from '../index'
 import {
   carriesExplorerItem,
   commitRename,
@@ -90,13 +90,27 @@ function menuAt(event: MouseEvent, items: (place: { x: number; y: number }) => R
   openContextMenu({ ...place, items: items(place) })
 }
 
-const NoteRow = memo(function NoteRow({ node, depth, marks, renaming }: { node: NoteNode; depth: number; marks: TabMarks; renaming: boolean }) {
-  const { note } = node
+// Rows are compared by their note record: the store keeps unchanged records as they are, so one
+// edit re-renders one row, not the whole tree.
+const NoteRow = memo(function NoteRow({
+  note,
+  depth,
+  active,
+  open,
+  dirty,
+  renaming,
+}: {
+  note: Note
+  depth: number
+  active: boolean
+  open: boolean
+  dirty: boolean
+  renaming: boolean
+}) {
   const Icon = NOTE_ICON[note.type] ?? FileText
-  const active = marks.activeNoteId === note.id
-  const classes = ['explorer-row', 'explorer-row--note', `explorer-row--${note.type}`, active && 'is-active', marks.open.has(note.id) && 'is-open']
+  const classes = ['explorer-row', 'explorer-row--note', `explorer-row--${note.type}`, active && 'is-active', open && 'is-open']
   return (
-    <li role="none">
+    <li role="none" className="explorer-tree__leaf">
       <div
         role="treeitem"
         aria-label={note.title}
@@ -119,7 +133,7 @@ const NoteRow = memo(function NoteRow({ node, depth, marks, renaming }: { node: 
         ) : (
           <span className="explorer-row__label">{note.title}</span>
         )}
-        {marks.dirty.has(note.id) && <span className="explorer-dot" title={text.unsaved} aria-label={text.unsaved} />}
+        {dirty && <span className="explorer-dot" title={text.unsaved} aria-label={text.unsaved} />}
         {note.favorite && <Star size={11} aria-hidden className="explorer-row__star" />}
         <span className="explorer-row__time" title={appText.lastChanged(formatDateTime(note.updatedAt))}>
           {formatRelativeTime(note.updatedAt)}
@@ -208,7 +222,15 @@ function TreeNodes({ nodes, depth, parentPath, marks, renamingId }: { nodes: Exp
             renamingId={renamingId}
           />
         ) : (
-          <NoteRow key={node.id} node={node} depth={depth} marks={marks} renaming={renamingId === node.id} />
+          <NoteRow
+            key={node.id}
+            note={node.note}
+            depth={depth}
+            active={marks.activeNoteId === node.id}
+            open={marks.open.has(node.id)}
+            dirty={marks.dirty.has(node.id)}
+            renaming={renamingId === node.id}
+          />
         ),
       )}
     </>
