@@ -163,6 +163,11 @@ bool AssetResolver::is_servable(const std::string& relative) const {
   return relative_real.find("/.") == std::string_view::npos && relative_real.front() != '.';
 }
 
+void AssetResolver::forget_names() {
+  std::lock_guard lock(m_mutex);
+  m_built = false;
+}
+
 void AssetResolver::rebuild_names() {
   m_paths_by_name.clear();
   collect_names(m_root, "", m_paths_by_name);

@@ -31,6 +31,10 @@ class AssetResolver {
   /// anywhere in the vault (`pick_nearest`). Symlinks that lead out of the vault never resolve.
   common::Result<std::string> resolve(std::string_view reference, std::string_view from);
 
+  /// Drops the file names gathered so far, after the service itself added, moved or removed
+  /// attachments; the next bare-name lookup walks the vault again.
+  void forget_names();
+
  private:
   bool is_servable(const std::string& relative) const;
   void rebuild_names();
