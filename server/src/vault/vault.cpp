@@ -447,6 +447,7 @@ Result<void> Vault::rearrange(const std::function<Result<void>(TouchedPaths&)>& 
   }
   batch.folders = std::move(touched.folders);
   apply_batch_locked(std::move(batch));
+  m_assets.forget_names();
   return outcome;
 }
 

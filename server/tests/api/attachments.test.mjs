@@ -51,6 +51,13 @@ describe('attachments: upload and rename', () => {
     assert.equal(inDir.json.rel, 'Notes/files/报告.pdf')
     assert.equal(readFileSync(join(sandbox.vault, 'Notes/files/报告.pdf'), 'utf8'), '%PDF-1.4')
 
+    // A bare name finds an upload at once, though the name lookup was just made without it.
+    assert.equal((await fetch(`${service.base}/api/asset?name=late.png`)).status, 404)
+    await api(service, 'POST', '/api/asset', { name: 'late.png', dataURL: dataUrl(PNG), dir: 'Notes/deep' })
+    const late = await fetch(`${service.base}/api/asset?name=late.png&from=Notes`)
+    assert.equal(late.status, 200)
+    assert.deepEqual(Buffer.from(await late.arrayBuffer()), PNG)
+
     // A board's image without an extension gets its type's.
     const named = await api(service, 'POST', '/api/asset', { name: 'shot', dataURL: dataUrl(PNG, 'image/webp') })
     assert.equal(named.json.rel, '附件/shot.webp')
