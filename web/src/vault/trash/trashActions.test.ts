@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { resetUi, runConfirm } from '../../app/uiOps'
 import { useUiStore } from '../../app/uiStore'
 import { openTab, resetWorkspace, setDraft, setVault } from '../../app/workspaceOps'
-import { hydrateFromVault, resetNotes, useNotesStore, type VaultFile } from '../index'
+import { createFolder, hydrateFromVault, resetNotes, useNotesStore, type VaultFile } from '../index'
 import { askEmptyTrash, deleteFolderToTrash, restoreTrashBatch, restoreTrashedNote } from './trashActions'
 import { initialTrashState, refreshTrash, useTrashStore } from './trashStore'
 
@@ -112,6 +112,16 @@ describe('deleting a folder', () => {
     await settle()
     expect(useNotesStore.getState().notes.find((n) => n.id === 'n1')?.content).toBe('还没保存的字')
     expect(calls[0]).toBe('flush')
+  })
+
+  it('a folder the disk never had goes from the tree without an error', async () => {
+    loadVault([file('n1', 'Inbox/a.md')])
+    const id = createFolder(null, '空文件夹')
+    answers['POST /api/folder/trash'] = { status: 404, body: { error: '这个文件夹不存在' } }
+    confirmDeleteFolder('空文件夹')
+    await settle()
+    expect(useNotesStore.getState().folders.some((f) => f.id === id)).toBe(false)
+    expect(toasts()).toEqual([['文件夹已删除', '', 'default']])
   })
 
   it('sends the nested folder path', async () => {

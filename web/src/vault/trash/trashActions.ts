@@ -1,7 +1,7 @@
 // What the explorer's trash section and folder menu run: the trash calls with their
 // confirmations, toasts and list refreshes.
 import { askConfirm, toast } from '../../app/uiOps'
-import { flushVault } from '../../service'
+import { flushVault, ServiceError } from '../../service'
 import { deleteFolder, emptyTrash, folderPath, isTrashPath, restoreFromTrash, useNotesStore } from '../index'
 import { text } from './text'
 import { deleteBatch, emptyServiceTrash, hasVaultConnection, restoreBatch, trashFolder, type FolderTrashResult } from './trashOps'
@@ -46,8 +46,29 @@ async function trashFolderNow(folderId: string, name: string): Promise<void> {
     }
     reportFolderTrash(name, result)
   } catch (error) {
+    // A folder made in the client and never filled has no directory on disk yet.
+    if (error instanceof ServiceError && error.status === 404 && holdsNoNotes(folderId)) {
+      deleteFolder(folderId)
+      toast({ title: text.folderDeletedLocally })
+      return
+    }
     toast({ title: text.folderNotDeleted(name), description: failureText(error), tone: 'error' })
   }
+}
+
+function holdsNoNotes(folderId: string): boolean {
+  const { folders, notes } = useNotesStore.getState()
+  const ids = new Set([folderId])
+  for (let grew = true; grew; ) {
+    grew = false
+    for (const folder of folders) {
+      if (folder.parentId !== null && ids.has(folder.parentId) && !ids.has(folder.id)) {
+        ids.add(folder.id)
+        grew = true
+      }
+    }
+  }
+  return !notes.some((n) => ids.has(n.folderId))
 }
 
 /** Asks, then moves the folder with everything inside into the trash. */
