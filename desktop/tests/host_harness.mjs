@@ -27,6 +27,9 @@ export function makePackage({ service, node = true } = {}) {
     XDG_CACHE_HOME: path.join(dir, 'cache'),
     XDG_RUNTIME_DIR: path.join(dir, 'run'),
     TEST_PID_FILE: path.join(dir, 'service-pids'),
+    // Keep the bus-activated accessibility and settings services out of the real home folder.
+    NO_AT_BRIDGE: '1',
+    GSETTINGS_BACKEND: 'memory',
   }
   const pkg = { dir, env, hosts: [] }
   // A failed assertion must not leave a host or a service running, or the test would never end.

@@ -20,7 +20,7 @@ test('the packaged host shows the workspace on a temporary vault', { skip: !read
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvaren-smoke-'))
   const env = { ...process.env, HOME: path.join(scratch, 'home'), XDG_DATA_HOME: path.join(scratch, 'data'),
     XDG_CONFIG_HOME: path.join(scratch, 'config'), XDG_CACHE_HOME: path.join(scratch, 'cache'),
-    XDG_RUNTIME_DIR: path.join(scratch, 'run') }
+    XDG_RUNTIME_DIR: path.join(scratch, 'run'), NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory' }
   for (const folder of ['home', 'config', 'cache', 'run']) fs.mkdirSync(path.join(scratch, folder), { mode: 0o700 })
   const vault = path.join(scratch, 'data', 'app.tolvaren.desktop', 'vault')
   fs.mkdirSync(vault, { recursive: true })
