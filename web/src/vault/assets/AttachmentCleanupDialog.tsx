@@ -11,7 +11,7 @@ import './assets.css'
 
 type ScanState = { phase: 'scanning' } | { phase: 'failed'; error: string } | { phase: 'ready'; scan: OrphanScan }
 
-function CleanupContent({ onBusy }: { onBusy: (busy: boolean) => void }) {
+function CleanupDialogOpen() {
   const [state, setState] = useState<ScanState>({ phase: 'scanning' })
   const [selected, setSelected] = useState<Set<string>>(new Set())
   const [moving, setMoving] = useState(false)
@@ -53,10 +53,8 @@ function CleanupContent({ onBusy }: { onBusy: (busy: boolean) => void }) {
       return
     }
     setMoving(true)
-    onBusy(true)
     const outcome = await trashOrphans(paths)
     setMoving(false)
-    onBusy(false)
     if (!outcome.ok) {
       toast({ title: text.moveFailed, description: outcome.error || text.cleanupFailed, tone: 'error' })
       return
@@ -129,8 +127,7 @@ function CleanupContent({ onBusy }: { onBusy: (busy: boolean) => void }) {
     state.phase === 'ready' ? text.scannedDescription(state.scan.scanned.notes, state.scan.scanned.assets) : state.phase === 'scanning' ? text.scanningDescription : undefined
 
   return (
-    <>
-      {description && <p className="cleanup-description">{description}</p>}
+    <Modal open onClose={() => !moving && closeAttachmentCleanup()} title={text.cleanupTitle} description={description} width="42rem">
       {body}
       <div className="cleanup-footer">
         <span className="cleanup-footer__summary">{chosen.length > 0 ? text.selected(chosen.length, formatSize(chosenSize)) : text.noneSelected}</span>
@@ -141,20 +138,12 @@ function CleanupContent({ onBusy }: { onBusy: (busy: boolean) => void }) {
           {text.moveToTrash}
         </Button>
       </div>
-    </>
+    </Modal>
   )
 }
 
 /** The cleanup of attachments no note or board references; scans afresh every time it opens. */
 export function AttachmentCleanupDialog() {
   const open = useUiStore((s) => s.attachmentCleanupOpen)
-  const [busy, setBusy] = useState(false)
-  const close = () => {
-    if (!busy) closeAttachmentCleanup()
-  }
-  return (
-    <Modal open={open} onClose={close} title={text.cleanupTitle} width="42rem">
-      {open && <CleanupContent onBusy={setBusy} />}
-    </Modal>
-  )
+  return open ? <CleanupDialogOpen /> : null
 }
