@@ -100,11 +100,16 @@ describe('the explorer on a real vault', { skip: missing ?? false }, () => {
     await row('Idea').waitFor()
   })
 
-  it('finds a note from the palette and creates a folder named inline', async () => {
+  it('finds a note and runs a command from the palette, and creates a folder named inline', async () => {
     await page.keyboard.press('Control+p')
     await page.getByRole('combobox', { name: '命令面板搜索' }).fill('Old')
     await page.keyboard.press('Enter')
     await page.getByRole('tablist', { name: '标签页' }).getByRole('tab', { name: /Old/ }).waitFor()
+
+    await page.keyboard.press('Control+p')
+    await page.getByRole('combobox', { name: '命令面板搜索' }).fill('深色')
+    await page.keyboard.press('Enter')
+    await eventually(() => page.evaluate(() => document.documentElement.classList.contains('dark')), { message: 'the dark theme' })
 
     await explorer().getByRole('button', { name: '新建文件夹 (Ctrl+Shift+N)' }).click()
     const field = explorer().getByRole('textbox', { name: '重命名' })
