@@ -72,15 +72,28 @@ function RenameField({ nodeId, current }: { nodeId: string; current: string }) {
   )
 }
 
-function activate(event: KeyboardEvent, run: () => void, nodeId: string): void {
+/** Moves the focus to the visible row `step` rows away. */
+function focusSibling(row: HTMLElement, step: number): void {
+  const rows = [...(row.closest('[role="tree"]')?.querySelectorAll<HTMLElement>('[role="treeitem"]') ?? [])]
+  rows[rows.indexOf(row) + step]?.focus()
+}
+
+interface RowKeys {
+  run: () => void
+  nodeId: string
+  /** For folders: whether it is open, to fold with the arrow keys. */
+  open?: boolean
+}
+
+function onRowKey(event: KeyboardEvent<HTMLElement>, { run, nodeId, open }: RowKeys): void {
   if (event.target !== event.currentTarget) return
-  if (event.key === 'Enter' || event.key === ' ') {
-    event.preventDefault()
-    run()
-  } else if (event.key === 'F2') {
-    event.preventDefault()
-    startRename(nodeId)
-  }
+  const key = event.key
+  if (key === 'Enter' || key === ' ') run()
+  else if (key === 'F2') startRename(nodeId)
+  else if (key === 'ArrowDown' || key === 'ArrowUp') focusSibling(event.currentTarget, key === 'ArrowDown' ? 1 : -1)
+  else if (open !== undefined && (key === 'ArrowRight' || key === 'ArrowLeft') && open !== (key === 'ArrowRight')) toggleFolder(nodeId)
+  else return
+  event.preventDefault()
 }
 
 function menuAt(event: MouseEvent, items: (place: { x: number; y: number }) => ReturnType<typeof noteMenuItems>): void {
@@ -124,7 +137,7 @@ const NoteRow = memo(function NoteRow({
           event.dataTransfer.effectAllowed = 'move'
         }}
         onClick={() => openNote(note.id)}
-        onKeyDown={(event) => activate(event, () => openNote(note.id), note.id)}
+        onKeyDown={(event) => onRowKey(event, { run: () => openNote(note.id), nodeId: note.id })}
         onContextMenu={(event) => menuAt(event, (place) => noteMenuItems(note.id, place))}
       >
         <Icon size={14} aria-hidden className="explorer-row__icon" />
@@ -182,7 +195,7 @@ function FolderRow({ node, depth, path, marks, renamingId }: { node: FolderNode;
         onDoubleClick={() => {
           newNoteIn(folder.id)
         }}
-        onKeyDown={(event) => activate(event, () => toggleFolder(folder.id), folder.id)}
+        onKeyDown={(event) => onRowKey(event, { run: () => toggleFolder(folder.id), nodeId: folder.id, open })}
         onContextMenu={(event) => menuAt(event, (place) => folderMenuItems(folder.id, place))}
       >
         {open ? <ChevronDown size={13} aria-hidden /> : <ChevronRight size={13} aria-hidden />}

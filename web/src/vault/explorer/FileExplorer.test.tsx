@@ -212,6 +212,24 @@ describe('the pane', () => {
     expect(useUiStore.getState()).toMatchObject({ paletteOpen: true, paletteQuery: '#agent' })
   })
 
+  it('walks the visible rows with the arrow keys and folds folders with left and right', () => {
+    renderExplorer()
+    row('Inbox').focus()
+    fireEvent.keyDown(row('Inbox'), { key: 'ArrowDown' })
+    expect(document.activeElement).toBe(row('Alpha'))
+    fireEvent.keyDown(row('Alpha'), { key: 'ArrowDown' })
+    expect(document.activeElement).toBe(row('Knowledge'))
+    fireEvent.keyDown(row('Knowledge'), { key: 'ArrowLeft' })
+    expect(screen.queryByRole('treeitem', { name: 'Deep' })).toBeNull()
+    fireEvent.keyDown(row('Knowledge'), { key: 'ArrowLeft' })
+    fireEvent.keyDown(row('Knowledge'), { key: 'ArrowRight' })
+    expect(row('Deep')).toBeInTheDocument()
+    fireEvent.keyDown(row('Knowledge'), { key: 'ArrowUp' })
+    expect(document.activeElement).toBe(row('Alpha'))
+    fireEvent.keyDown(row('Alpha'), { key: 'F2' })
+    expect(useUiStore.getState().renamingNodeId).toBe('a')
+  })
+
   it('folds a folder from the keyboard and opens a note with Enter', () => {
     renderExplorer()
     fireEvent.keyDown(row('Knowledge'), { key: 'Enter' })
