@@ -1,5 +1,9 @@
 import { Text } from '@codemirror/state'
-import type { EditorView } from '@codemirror/view'
+import { EditorView } from '@codemirror/view'
+import { openTab } from '../../web/src/app/workspaceOps'
+import { initialWorkspaceState, useWorkspaceStore } from '../../web/src/app/workspaceStore'
+import { NoteView } from '../../web/src/editor/NoteView'
+import { createNote } from '../../web/src/vault'
 import { createRef } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { flushSync } from 'react-dom'
@@ -33,7 +37,7 @@ let samples: number[] = []
 window.addEventListener('keydown', (event) => (keyAt = event.timeStamp), true)
 
 function onChange() {
-  if (keyAt === null) return
+  if (keyAt === null || unsubscribe) return
   const started = keyAt
   keyAt = null
   // The measure phase normally runs in the next frame; run it now so its cost is counted.
@@ -46,6 +50,8 @@ function onChange() {
 /** Mounts the editor on the big note with the cursor at the end of the given line. */
 function prepare(livePreview: boolean, lineNumber: number | 'end', code = true): Promise<void> {
   root?.unmount()
+  unsubscribe?.()
+  unsubscribe = null
   root = createRoot(document.getElementById('root')!)
   const handle = createRef<MarkdownEditorHandle>()
   flushSync(() => root!.render(<MarkdownEditor ref={handle} value={bigNote(10_000, { code })} onChange={onChange} livePreview={livePreview} />))
@@ -57,6 +63,38 @@ function prepare(livePreview: boolean, lineNumber: number | 'end', code = true):
   samples = []
   return new Promise((resolve) => setTimeout(resolve, 300))
 }
+
+/** The note view itself on the big note: drafts, stores and React's render are in the figure. */
+async function prepareNoteView(lineNumber: number): Promise<void> {
+  root?.unmount()
+  useWorkspaceStore.setState(initialWorkspaceState(), true)
+  const id = createNote({ title: 'Big', content: bigNote() })
+  const tabId = openTab('note', id, 'Big', undefined, undefined, 'edit')
+  const tab = useWorkspaceStore.getState().tabs.find((t) => t.id === tabId)!
+  root = createRoot(document.getElementById('root')!)
+  flushSync(() => root!.render(<NoteView tab={tab} />))
+  view = EditorView.findFromDOM(document.querySelector('.cm-editor') as HTMLElement)!
+  view.focus()
+  view.dispatch({ selection: { anchor: view.state.doc.line(lineNumber).to }, scrollIntoView: true })
+  samples = []
+  let lastDraft: string | undefined
+  unsubscribe?.()
+  unsubscribe = useWorkspaceStore.subscribe((state) => {
+    const draft = state.tabs.find((t) => t.id === tabId)?.draft
+    if (draft === lastDraft || keyAt === null) return
+    lastDraft = draft
+    const started = keyAt
+    keyAt = null
+    queueMicrotask(() => {
+      ;(view as unknown as { measure: () => void }).measure()
+      // React renders the view in a task of its own; the sample ends after it.
+      setTimeout(() => samples.push(performance.now() - started), 0)
+    })
+  })
+  await new Promise((resolve) => setTimeout(resolve, 300))
+}
+
+let unsubscribe: (() => void) | null = null
 
 function collect(label: string): Figures {
   return summarise(label, samples)
@@ -90,8 +128,8 @@ function parts(): Figures[] {
 
 declare global {
   interface Window {
-    bench: { prepare: typeof prepare; collect: typeof collect; parts: typeof parts }
+    bench: { prepare: typeof prepare; prepareNoteView: typeof prepareNoteView; collect: typeof collect; parts: typeof parts }
   }
 }
 
-window.bench = { prepare, collect, parts }
+window.bench = { prepare, prepareNoteView, collect, parts }

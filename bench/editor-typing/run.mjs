@@ -1,13 +1,15 @@
-// Starts a dev server over this folder, opens the page in Debian's Chromium and prints the time
+// Builds the page in this folder, opens the page in Debian's Chromium and prints the time
 // each keystroke's update takes in a 10 000-line note.
 import { createRequire } from 'node:module'
 import { fileURLToPath } from 'node:url'
 import path from 'node:path'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 const web = path.resolve(here, '../../web')
 const require = createRequire(path.join(web, 'package.json'))
-const { createServer } = await import(require.resolve('vite'))
+const { build, preview } = await import(require.resolve('vite'))
 const { chromium } = require('playwright-core')
 const react = (await import(require.resolve('@vitejs/plugin-react'))).default
 
@@ -24,31 +26,25 @@ function resolveFromWeb() {
   }
 }
 
-const server = await createServer({
+// A production build, as users get it: React's development checks would dominate the figures.
+const outDir = await mkdtemp(path.join(tmpdir(), 'editor-typing-'))
+const config = {
   configFile: false,
   root: here,
   logLevel: 'error',
   plugins: [react(), resolveFromWeb()],
   resolve: { dedupe: ['react', 'react-dom', '@codemirror/state', '@codemirror/view'] },
-  server: { port: 0, host: '127.0.0.1', fs: { allow: [here, web] } },
-  optimizeDeps: { entries: [path.join(here, 'page.tsx')] },
-  cacheDir: path.join(web, 'node_modules/.vite-bench-editor'),
-})
-await server.listen()
+}
+await build({ ...config, build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 100_000 } })
+const server = await preview({ ...config, build: { outDir }, preview: { port: 0, host: '127.0.0.1' } })
 const address = server.httpServer.address()
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] })
 try {
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } })
   page.on('pageerror', (error) => console.error('page error:', error.message))
-  await page.goto(`http://127.0.0.1:${address.port}/index.html`)
+  await page.goto(`http://127.0.0.1:${address.port}/`)
   await page.waitForFunction(() => typeof window.bench === 'object', null, { timeout: 120_000 })
   const profiling = process.env.PROFILE === '1'
-  const cdp = profiling ? await page.context().newCDPSession(page) : null
-  if (cdp) {
-    await cdp.send('Profiler.enable')
-    await cdp.send('Profiler.setSamplingInterval', { interval: 100 })
-    await cdp.send('Profiler.start')
-  }
   const targets = [
     ['paragraph (middle)', 5_000],
     ['task line', 4_002],
@@ -57,7 +53,8 @@ try {
   ]
   const typed = 'the quick brown fox jumps over the lazy dog '.repeat(3)
   const figures = []
-  for (const livePreview of [true, false]) {
+  const only = process.env.ONLY
+  for (const livePreview of only ? [] : [true, false]) {
     for (const [label, line] of targets) {
       await page.evaluate(([lp, ln]) => window.bench.prepare(lp, ln), [livePreview, line])
       await page.keyboard.type(typed, { delay: 25 })
@@ -67,12 +64,22 @@ try {
   }
   // The same note with its ~830 fenced code blocks as plain lines: how much the nested code
   // parsers take.
-  for (const livePreview of [true, false]) {
+  for (const livePreview of only ? [] : [true, false]) {
     await page.evaluate(([lp]) => window.bench.prepare(lp, 'end', false), [livePreview])
     await page.keyboard.type(typed, { delay: 25 })
     await page.waitForTimeout(100)
     figures.push(await page.evaluate((l) => window.bench.collect(l), `${livePreview ? 'live preview' : 'source'}: end, no code blocks`))
   }
+  await page.evaluate(() => window.bench.prepareNoteView(5_000))
+  const cdp = profiling ? await page.context().newCDPSession(page) : null
+  if (cdp) {
+    await cdp.send('Profiler.enable')
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 })
+    await cdp.send('Profiler.start')
+  }
+  await page.keyboard.type(typed, { delay: 25 })
+  await page.waitForTimeout(100)
+  figures.push(await page.evaluate((l) => window.bench.collect(l), 'note view, live preview: middle'))
   figures.push(...(await page.evaluate(() => window.bench.parts())))
   if (cdp) {
     // Self time by function, to see where a keystroke goes.
@@ -96,4 +103,5 @@ try {
 } finally {
   await browser.close()
   await server.close()
+  await rm(outDir, { recursive: true, force: true })
 }

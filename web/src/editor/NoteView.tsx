@@ -1,6 +1,5 @@
 import { Ellipsis, FileText, GraduationCap, Newspaper, PanelRight, Pilcrow, Shapes, Sparkles, Star, Type } from 'lucide-react'
 import { useDeferredValue, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
-import { useShallow } from 'zustand/react/shallow'
 import type { TabViewProps } from '../app/shell/tabViews'
 import { saveTabDraft } from '../app/saveTabDraft'
 import { IconButton, SegmentedControl } from '../app/ui'
@@ -48,13 +47,12 @@ const MODE_OPTIONS = [
   { value: 'preview', label: text.modePreview },
 ] as const
 
+const selectNotes = (s: ReturnType<typeof useNotesStore.getState>) => s.notes
 const selectedTab = (tabId: string) => (s: ReturnType<typeof useWorkspaceStore.getState>) =>
   s.tabs.find((t) => t.id === tabId)
 
-function useScopeTitles(scope: NoteScope): string[] {
-  return useNotesStore(
-    useShallow((s) => s.notes.filter((n) => !n.trashedAt && inScope(n.path, scope)).map((n) => n.title)),
-  )
+function scopeTitles(notes: readonly Note[], scope: NoteScope): string[] {
+  return notes.filter((n) => !n.trashedAt && inScope(n.path, scope)).map((n) => n.title)
 }
 
 /** Saves the tab's draft 900 ms after the last change and when the view goes away. */
@@ -202,7 +200,6 @@ function MoreMenu({ note, onRename, onOpenBoard }: MoreMenuProps) {
     setOpen(false)
     action()
   }
-  const outLinks = referenceList(note).length
   return (
     <div className="note-view__popover-anchor" ref={box}>
       <IconButton icon={Ellipsis} label={text.more} aria-expanded={open} onClick={() => setOpen(!open)} />
@@ -224,7 +221,7 @@ function MoreMenu({ note, onRename, onOpenBoard }: MoreMenuProps) {
           </button>
           <button type="button" role="menuitem" onClick={run(() => openRightPanel('backlinks'))}>
             {text.backlinks}
-            <span className="note-view__hint">{text.outLinks(outLinks)}</span>
+            <span className="note-view__hint">{text.outLinks(referenceList(note).length)}</span>
           </button>
           <button type="button" role="menuitem" onClick={run(() => void copyWikiLink(note.title))}>
             {text.copyLink}
@@ -251,10 +248,13 @@ export function NoteView({ tab }: TabViewProps) {
 
   const notePath = note?.path ?? ''
   const scope = useMemo(() => scopeOfPath(notePath, []), [notePath])
-  const titles = useScopeTitles(scope)
-  const allNotes = useNotesStore((s) => s.notes)
-  // The preview may lag a keystroke behind; typing in split mode stays responsive.
-  const previewBody = useDeferredValue(current.draft ?? note?.content ?? '')
+  const allNotes = useNotesStore(selectNotes)
+  // Derived once per change of the notes, not on every keystroke's render.
+  const titles = useMemo(() => scopeTitles(allNotes, scope), [allNotes, scope])
+  // The preview may lag a keystroke behind, so typing in split mode stays responsive; without a
+  // preview pane there is nothing to defer.
+  const showsPreview = (current.mode ?? 'preview') !== 'edit'
+  const previewBody = useDeferredValue(showsPreview ? (current.draft ?? note?.content ?? '') : '')
 
   if (!note || note.trashedAt) return <div className="note-view__trashed">{text.trashed}</div>
 
@@ -268,7 +268,7 @@ export function NoteView({ tab }: TabViewProps) {
 
   function onChange(value: string) {
     setDraft(tabId, value)
-    setSaveState('dirty')
+    if (useWorkspaceStore.getState().saveState !== 'dirty') setSaveState('dirty')
   }
 
   function onSelectionChange(selected: string, from: number, to: number, rect: DOMRect | null) {
