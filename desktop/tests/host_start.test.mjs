@@ -178,4 +178,23 @@ serve(healthy)`) })
       pkg.remove()
     }
   })
+
+  test('a second launch while the first is still starting is absorbed without effect', async () => {
+    const pkg = makePackage({ service: fakeService(`console.log('warming up')
+setTimeout(() => serve(healthy), 2500)`) })
+    try {
+      const host = startHost(pkg)
+      await waitFor(() => host.stdout().includes('warming up'), 10000, 'the service to start')
+      const second = startHost(pkg)
+      const secondExit = await second.exited
+      assert.deepEqual([secondExit.code, second.stdout(), second.stderr()], [0, '', ''])
+      assert.deepEqual(windowTitles(host.child.pid), [], 'still starting')
+      await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
+      assert.equal(servicePids(pkg).length, 1)
+      host.child.kill('SIGTERM')
+      assert.equal((await host.exited).code, 0)
+    } finally {
+      pkg.remove()
+    }
+  })
 })
