@@ -76,6 +76,13 @@ describe('editor popups', () => {
     expect(view.state.doc.toString()).toBe('see [[alphabet]] [[')
   })
 
+  it('leaves Enter to an input method that is composing', () => {
+    const { type, view } = setup()
+    type('/代')
+    act(() => void fireEvent.keyDown(view.contentDOM, { key: 'Enter', isComposing: true }))
+    expect(view.state.doc.toString()).not.toContain('```')
+  })
+
   it('closes shortly after the editor loses focus', () => {
     vi.useFakeTimers()
     const { type, view } = setup()

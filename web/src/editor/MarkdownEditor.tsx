@@ -183,6 +183,8 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
         keydown(event) {
           const { popup: open, highlight: index } = popupRef.current
           if (!open || open.entries.length === 0) return false
+          // Enter and Escape inside an input method's composition belong to the input method.
+          if (event.isComposing || event.keyCode === 229) return false
           const count = open.entries.length
           const move = (next: number) => {
             popupRef.current = { popup: open, highlight: next }
