@@ -54,6 +54,8 @@ function RenameField({ nodeId, current }: { nodeId: string; current: string }) {
       onChange={(event) => setValue(event.target.value)}
       onClick={(event) => event.stopPropagation()}
       onDoubleClick={(event) => event.stopPropagation()}
+      // The field keeps the page's own text menu (cut, copy, paste).
+      onContextMenu={(event) => event.stopPropagation()}
       onKeyDown={(event) => {
         event.stopPropagation()
         if (event.key === 'Enter') {
