@@ -32,5 +32,6 @@ export {
   startVaultConnection,
   suspendVault,
   VaultConnection,
+  whenVaultSettled,
   WRITE_BACK_DELAY_MS,
 } from './vaultConnection'

@@ -522,3 +522,23 @@ export async function flushVault(): Promise<void> {
 export function suspendVault(): void {
   currentConnection?.suspend()
 }
+
+const isSettled = () => useWorkspaceStore.getState().vault.mode !== 'connecting'
+
+/**
+ * Resolves once no vault load is under way, so that a deep link can tell a note that does not
+ * exist from one that has not been loaded yet. The connection is started from an effect of an
+ * outer provider, which runs after the effects of the routes inside it: wait one task first.
+ */
+export function whenVaultSettled(): Promise<void> {
+  return new Promise((resolve) => {
+    setTimeout(() => {
+      if (isSettled()) return resolve()
+      const unsubscribe = useWorkspaceStore.subscribe(() => {
+        if (!isSettled()) return
+        unsubscribe()
+        resolve()
+      })
+    }, 0)
+  })
+}

@@ -1,7 +1,8 @@
 // Route elements: each opens or activates the tab its location names and renders nothing itself;
 // the frame shows the active tab.
-import { useEffect } from 'react'
+import { useEffect, useRef } from 'react'
 import { Navigate, useNavigate, useParams } from 'react-router-dom'
+import { whenVaultSettled } from '../../service'
 import { openNote } from '../../vault/noteActions'
 import { useNotesStore } from '../../vault/notesStore'
 import { toast } from '../uiOps'
@@ -17,18 +18,41 @@ export function SpaceRoute() {
   return null
 }
 
+let waitingForVault = 0
+
+/** True while a note route waits for the vault before it can tell whether its note exists. */
+export function isNoteRouteWaiting(): boolean {
+  return waitingForVault > 0
+}
+
 export function NoteRoute({ asReader }: { asReader: boolean }) {
   const { noteId = '' } = useParams()
   const navigate = useNavigate()
+  // The navigate function may change identity while the vault loads; that must not restart the wait.
+  const navigateRef = useRef(navigate)
+  navigateRef.current = navigate
   useEffect(() => {
-    const note = useNotesStore.getState().notes.find((n) => n.id === noteId)
-    if (!note || note.trashedAt) {
-      toast({ title: asReader ? text.articleMissing : text.noteMissing, tone: 'error' })
-      navigate('/space', { replace: true })
-      return
+    const settle = () => {
+      const note = useNotesStore.getState().notes.find((n) => n.id === noteId)
+      if (!note || note.trashedAt) {
+        toast({ title: asReader ? text.articleMissing : text.noteMissing, tone: 'error' })
+        navigateRef.current('/space', { replace: true })
+        return
+      }
+      openNote(noteId, { asReader })
     }
-    openNote(noteId, { asReader })
-  }, [noteId, asReader, navigate])
+    if (useNotesStore.getState().notes.some((n) => n.id === noteId && !n.trashedAt)) return settle()
+    // A deep link can name a note of the vault that is still loading: decide once it has loaded.
+    let superseded = false
+    waitingForVault += 1
+    void whenVaultSettled().then(() => {
+      waitingForVault -= 1
+      if (!superseded) settle()
+    })
+    return () => {
+      superseded = true
+    }
+  }, [noteId, asReader])
   return null
 }
 

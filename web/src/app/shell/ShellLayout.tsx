@@ -12,6 +12,7 @@ import { isRedirectLocation, isTabLocation, sameLocation, tabRoute } from './rou
 import type { ShellRouteHandle } from './ShellRouter'
 import { shellOverlays } from './overlays'
 import { registeredExplorerPane } from './slots'
+import { isNoteRouteWaiting } from './RouteHandlers'
 import { StatusBar } from './StatusBar'
 import { TabContent } from './TabContent'
 import { TabStrip } from './TabStrip'
@@ -25,7 +26,7 @@ function useUrlFollowsActiveTab(): void {
   const { pathname } = useLocation()
   const activeTabId = useWorkspaceStore((s) => s.activeTabId)
   useEffect(() => {
-    if (isRedirectLocation(pathname)) return
+    if (isRedirectLocation(pathname) || isNoteRouteWaiting()) return
     // Read the store now: a route handler below may have just opened the tab this location names.
     const { tabs, activeTabId: current } = useWorkspaceStore.getState()
     const tab = tabs.find((t) => t.id === current)

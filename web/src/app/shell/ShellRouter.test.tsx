@@ -58,6 +58,26 @@ describe('routes', () => {
     expect(ws().tabs).toHaveLength(0)
   })
 
+  it('waits for a loading vault before it decides a deep-linked note is missing', async () => {
+    useWorkspaceStore.setState((s) => {
+      s.vault = { mode: 'connecting' }
+    })
+    const router = renderAt('/notes/from-disk')
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)))
+    expect(router.state.location.pathname).toBe('/notes/from-disk')
+    act(() => {
+      useNotesStore.setState((s) => {
+        s.notes.push({ ...firstNote(), id: 'from-disk', title: '磁盘上的笔记' })
+      })
+      useWorkspaceStore.setState((s) => {
+        s.vault = { mode: 'vault', root: '/v' }
+      })
+    })
+    expect(await screen.findByRole('tab', { name: /磁盘上的笔记/ })).toBeInTheDocument()
+    expect(ws().activeTabId).toBe('note:from-disk')
+    expect(router.state.location.pathname).toBe('/notes/from-disk')
+  })
+
   it('treats a trashed note as missing', async () => {
     const note = firstNote()
     useNotesStore.setState((s) => {
