@@ -116,6 +116,20 @@ describe('the note view', () => {
     expect(screen.queryByRole('menu')).toBeNull()
   })
 
+  it('lets the split preview follow the text once typing pauses', () => {
+    vi.useFakeTimers()
+    const id = createNote({ folderId: 'k', title: 'Split', content: 'Body' })
+    openTab('note', id, 'Split', undefined, undefined, 'split')
+    render(<Active />)
+    typeAtEnd(' more')
+    act(() => void vi.advanceTimersByTime(100))
+    typeAtEnd(' text')
+    act(() => void vi.advanceTimersByTime(150))
+    expect(document.querySelector('.note-view__footer')).toHaveTextContent(/^Body$/)
+    act(() => void vi.advanceTimersByTime(60))
+    expect(document.querySelector('.note-view__footer')).toHaveTextContent('Body more text')
+  })
+
   it('makes a non-blank editor selection the store selection and clears it for a blank one', () => {
     const id = createNote({ folderId: 'k', title: 'Sel', content: 'alpha   beta' })
     openTab('note', id, 'Sel', undefined, undefined, 'edit')

@@ -1,5 +1,5 @@
 import { Ellipsis, FileText, GraduationCap, Newspaper, PanelRight, Pilcrow, Shapes, Sparkles, Star, Type } from 'lucide-react'
-import { useDeferredValue, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import type { TabViewProps } from '../app/shell/tabViews'
 import { saveTabDraft } from '../app/saveTabDraft'
 import { IconButton, SegmentedControl } from '../app/ui'
@@ -33,6 +33,17 @@ import './noteView.css'
 
 export const DRAFT_SAVE_DELAY_MS = 900
 const FOOTER_EXCERPT = 90
+const PREVIEW_SETTLE_MS = 200
+
+/** The value once it has stopped changing for the given time; the first value at once. */
+function useSettledValue<T>(value: T, delayMs: number): T {
+  const [settled, setSettled] = useState(value)
+  useEffect(() => {
+    const timer = setTimeout(() => setSettled(value), delayMs)
+    return () => clearTimeout(timer)
+  }, [value, delayMs])
+  return Object.is(settled, value) ? value : settled
+}
 
 const TYPE_ICONS: Record<NoteType, typeof FileText> = {
   drawing: Shapes,
@@ -251,10 +262,8 @@ export function NoteView({ tab }: TabViewProps) {
   const allNotes = useNotesStore(selectNotes)
   // Derived once per change of the notes, not on every keystroke's render.
   const titles = useMemo(() => scopeTitles(allNotes, scope), [allNotes, scope])
-  // The preview may lag a keystroke behind, so typing in split mode stays responsive; without a
-  // preview pane there is nothing to defer.
-  const showsPreview = (current.mode ?? 'preview') !== 'edit'
-  const previewBody = useDeferredValue(showsPreview ? (current.draft ?? note?.content ?? '') : '')
+  // Rendering a long note takes longer than a keystroke, so the preview follows once typing pauses.
+  const previewBody = useSettledValue(current.draft ?? note?.content ?? '', PREVIEW_SETTLE_MS)
 
   if (!note || note.trashedAt) return <div className="note-view__trashed">{text.trashed}</div>
 
