@@ -339,6 +339,20 @@ describe('conflicts with the disk', () => {
     await vi.advanceTimersByTimeAsync(2000)
     expect(service.count('DELETE', '/api/note')).toBe(0)
   })
+
+  it('keeps a note deleted on disk while its tab holds unsaved words, and writes them back', async () => {
+    await connect()
+    const tab = openTab('note', 'n2', 'Beta')
+    setDraft(tab, 'words not saved yet')
+    FakeEventSource.only().emit('note-removed', { id: 'n2' })
+    expect(note('n2').content).toBe('words not saved yet')
+    expect(useWorkspaceStore.getState().tabs.map((t) => [t.id, t.dirty])).toEqual([[tab, false]])
+    expect(toasts().map((t) => [t.title, t.tone])).toEqual([['磁盘上的文件已被删除', 'error']])
+    await afterWriteBack()
+    const put = service.puts().find((p) => p.id === 'n2')!
+    expect(put.content).toBe('words not saved yet')
+    expect(put.baseMtimeMs).toBeUndefined()
+  })
 })
 
 describe('reload events', () => {

@@ -11,6 +11,7 @@ import {
   hydrateFromVault,
   noteDiffersFromFile,
   removeVaultNote,
+  updateContent,
   upsertVaultNote,
   useNotesStore,
   vaultMeta,
@@ -57,6 +58,12 @@ function findNote(id: string): Note | undefined {
 
 function storeNoteIds(): string[] {
   return useNotesStore.getState().notes.map((n) => n.id)
+}
+
+/** The unsaved text of the note's editor tab, if it has one. */
+function unsavedDraft(noteId: string): string | undefined {
+  const tab = useWorkspaceStore.getState().tabs.find((t) => t.id === tabIdFor('note', noteId))
+  return tab?.dirty ? tab.draft : undefined
 }
 
 function hasDirtyTab(noteId: string): boolean {
@@ -430,6 +437,16 @@ export class VaultConnection {
   private removeNote(id: string): void {
     this.baselines.delete(id)
     this.forgetWarnings(id)
+    const note = findNote(id)
+    const draft = unsavedDraft(id)
+    if (note && draft !== undefined) {
+      // Deleted on disk while the user had unsaved words in it: keep the note and let the next
+      // pass write it back as a new file, rather than lose the words with the tab.
+      updateContent(id, draft)
+      clearDraft(tabIdFor('note', id))
+      toast({ title: text.removedWithDraftTitle, description: text.removedWithDraftDescription(note.title), tone: 'error' })
+      return
+    }
     removeVaultNote(id)
     pruneTabs(storeNoteIds())
   }
