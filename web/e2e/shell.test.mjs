@@ -1,43 +1,17 @@
 // The frame in a real browser: browser-storage mode without a service, pane resizing, the rail,
 // the right panel and the missing-page notice; with the service, screenshots of both themes.
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { existsSync } from 'node:fs'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { chromium } from 'playwright-core'
-import { serviceMissing, startService } from './shellHarness.mjs'
-import { startStaticServer } from './staticServer.mjs'
+import { distMissing, launchBrowser, openPage as openFreshPage, serviceMissing, setUpBrowserSuite, startService } from './support.mjs'
 
-const DIST = fileURLToPath(new URL('../../dist', import.meta.url))
 // Set to a folder to keep screenshots of the frame in both themes.
 const SCREENS = process.env.TOLVAREN_SCREENS
 
-describe('the frame without the local service', () => {
-  let server
-  let browser
-
-  before(async () => {
-    assert.ok(existsSync(`${DIST}/index.html`), 'dist/ is missing: build the client first (cd web && npm run build)')
-    server = await startStaticServer(DIST)
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
-  })
-
-  after(async () => {
-    await browser?.close()
-    await server?.close()
-  })
-
-  async function openPage(path = '/space') {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    const page = await context.newPage()
-    const errors = []
-    page.on('pageerror', (error) => errors.push(error))
-    await page.goto(`${server.url}${path}`)
-    await page.getByTestId('vault-mode').getByText('浏览器存储').waitFor()
-    return { context, page, errors }
-  }
+describe('the frame without the local service', { skip: distMissing() ?? false }, () => {
+  const suite = setUpBrowserSuite({ staticPage: true })
+  const openPage = (path = '/space') => openFreshPage(suite.browser, `${suite.server.url}${path}`, { mode: '浏览器存储' })
 
   const width = (locator) => locator.evaluate((el) => el.getBoundingClientRect().width)
 
@@ -121,6 +95,9 @@ describe('the frame without the local service', () => {
   })
 })
 
+// Waits until no transition or animation is running, so a screenshot shows the settled frame.
+const stillFrame = (page) => page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
+
 const missing = serviceMissing()
 describe('screenshots of the frame', { skip: !SCREENS ? 'set TOLVAREN_SCREENS to a folder to take them' : (missing ?? false) }, () => {
   it('captures the frame in light and dark theme', async () => {
@@ -130,28 +107,26 @@ describe('screenshots of the frame', { skip: !SCREENS ? 'set TOLVAREN_SCREENS to
       'Reading list.md': '# Reading list\n\n- Local-first software\n- [[Welcome]]\n',
       'Projects/Ideas.md': '# Ideas\n\nSketches for later. #idea\n',
     })
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+    const browser = await launchBrowser()
     try {
-      const context = await browser.newContext({ viewport: { width: 1360, height: 820 } })
-      const page = await context.newPage()
-      await page.goto(`${service.url}/space`)
-      await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
+      const { context, page } = await openFreshPage(browser, `${service.url}/space`, { viewport: { width: 1360, height: 820 } })
       await page.getByTestId('explorer').getByRole('treeitem', { name: 'Reading list', exact: true }).click()
       await page.getByTestId('explorer').getByRole('treeitem', { name: 'Welcome', exact: true }).click()
       await page.getByRole('button', { name: '展开右栏' }).click()
       await page.getByRole('navigation', { name: '导航' }).getByRole('button', { name: '展开图标栏' }).click()
-      await page.waitForTimeout(300)
+      await page.waitForFunction(() => document.querySelector('.shell__rail').getBoundingClientRect().width === 152)
+      await stillFrame(page)
       await page.screenshot({ path: join(SCREENS, 'shell-light.png') })
       await page.getByRole('button', { name: '切换到深色主题' }).click()
       await page.waitForFunction(() => document.documentElement.classList.contains('dark'))
       await page.getByRole('tab', { name: /Reading list/ }).click()
-      await page.waitForTimeout(300)
+      await stillFrame(page)
       await page.screenshot({ path: join(SCREENS, 'shell-dark.png') })
       await page.goto(`${service.url}/settings`)
       await page.getByRole('textbox', { name: '本地知识库存储路径' }).waitFor()
       await page.getByRole('button', { name: '收起右栏' }).click()
       await page.getByRole('textbox', { name: '本地知识库存储路径' }).scrollIntoViewIfNeeded()
-      await page.waitForTimeout(300)
+      await stillFrame(page)
       await page.screenshot({ path: join(SCREENS, 'settings-dark.png') })
       await context.close()
     } finally {

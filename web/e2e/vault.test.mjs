@@ -1,11 +1,10 @@
 // The client against the real local service on a temporary vault: loading, writing back,
 // following the disk, restoring after a reload and switching the vault from the settings page.
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { eventually, serviceMissing, startService, writeNotes } from './shellHarness.mjs'
+import { eventually, openPage as openFreshPage, serviceMissing, setUpBrowserSuite, writeNotes } from './support.mjs'
 
 const missing = serviceMissing()
 if (missing) console.log(`# skipping the vault browser tests: ${missing}`)
@@ -17,28 +16,8 @@ const NOTES = {
 }
 
 describe('the workspace on a real vault', { skip: missing ?? false }, () => {
-  let service
-  let browser
-
-  before(async () => {
-    service = await startService(NOTES)
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
-  })
-
-  after(async () => {
-    await browser?.close()
-    await service?.stop()
-  })
-
-  async function openPage(path = '/space') {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    const page = await context.newPage()
-    const errors = []
-    page.on('pageerror', (error) => errors.push(error))
-    await page.goto(`${service.url}${path}`)
-    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
-    return { context, page, errors }
-  }
+  const suite = setUpBrowserSuite({ files: NOTES })
+  const openPage = (path = '/space') => openFreshPage(suite.browser, `${suite.service.url}${path}`)
 
   const explorer = (page) => page.getByTestId('explorer')
   const explorerNote = (page, title) => explorer(page).getByRole('treeitem', { name: title, exact: true })
@@ -62,15 +41,40 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await context.close()
   })
 
+  it('opens a note or an article named by the address on a fresh profile', async () => {
+    const listing = await (await fetch(`${suite.service.url}/api/vault`)).json()
+    const id = listing.files.find((f) => f.path === 'Ideas/Gamma.md').id
+    for (const [route, view] of [
+      ['notes', '.shell-view'],
+      ['reader', '.shell-view .article-reader'],
+    ]) {
+      const path = `/${route}/${encodeURIComponent(id)}`
+      const { context, page, errors } = await openPage(path)
+      await tabs(page).filter({ hasText: 'Gamma' }).and(page.locator('[aria-selected="true"]')).waitFor()
+      await page.locator(view).getByText('A third one.').first().waitFor()
+      assert.equal(new URL(page.url()).pathname, path)
+      assert.equal(await page.getByText(route === 'notes' ? '笔记不存在或已删除' : '文章不存在或已删除').count(), 0)
+      assert.deepEqual(errors, [])
+      await context.close()
+    }
+  })
+
+  it('turns an address naming no note of the vault back to the home page', async () => {
+    const { context, page } = await openPage('/notes/no-such-note')
+    await page.getByText('笔记不存在或已删除').waitFor()
+    await page.waitForURL(/\/space$/)
+    await context.close()
+  })
+
   it('writes an edit made in the client to the file, and shows an edit made on disk in the open tab', async () => {
     const { context, page } = await openPage()
     const editor = await openNote(page, 'Alpha')
     await editor.click()
     await page.keyboard.press('Control+End')
     await page.keyboard.type('\nTyped in the browser.')
-    await eventually(async () => (await service.read('Alpha.md')).includes('Typed in the browser.'), { message: 'the edit on disk' })
+    await eventually(async () => (await suite.service.read('Alpha.md')).includes('Typed in the browser.'), { message: 'the edit on disk' })
 
-    await service.write('Alpha.md', '# Alpha\n\nRewritten by another program.\n')
+    await suite.service.write('Alpha.md', '# Alpha\n\nRewritten by another program.\n')
     await eventually(async () => (await editor.innerText()).includes('Rewritten by another program.'), { message: 'the disk edit in the tab' })
     await context.close()
   })
@@ -90,17 +94,20 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
       }
     })()
     await tabs(page).filter({ hasText: 'Beta' }).getByLabel('有未保存改动').waitFor()
-    await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk once.\n')
+    await suite.service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk once.\n')
     await toasts.first().waitFor({ timeout: 8000 })
-    await service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk twice.\n')
-    await page.waitForTimeout(1500)
+    await suite.service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk twice.\n')
+    // Events arrive in order: once a file written after the second change shows up, that change
+    // has been handled too.
+    await suite.service.write('Ideas/Marker.md', '# Marker\n')
+    await explorerNote(page, 'Marker').waitFor()
+    typing = false
+    await typer
     assert.equal(await toasts.count(), 1)
     assert.match(await toasts.first().innerText(), /《Beta》当前草稿已保留，保存时会以磁盘为准/)
     const kept = await editor.innerText()
     assert.match(kept, /A second note\./)
-    assert.match(kept, /xxx/)
-    typing = false
-    await typer
+    assert.match(kept, /#idea\s*x+/)
     await context.close()
   })
 
@@ -111,7 +118,12 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await tabs(page).filter({ hasText: 'Gamma' }).click()
     await page.waitForURL(/\/notes\//)
     const url = page.url()
-    await page.waitForTimeout(700)
+    const activeTab = `note:${decodeURIComponent(new URL(url).pathname.split('/').pop())}`
+    // The snapshot is written shortly after a change; reload once it names the active tab.
+    await page.waitForFunction(
+      (id) => JSON.parse(localStorage.getItem('quob.v2.state') ?? '{}').workspace?.activeTabId === id,
+      activeTab,
+    )
     await page.reload()
     await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
     await page.locator('.shell-view .cm-content').getByText('A third one.').waitFor()
@@ -122,14 +134,23 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
 
   it('returns to a scrolled note at the same position', async () => {
     const long = `# Long\n\n${Array.from({ length: 400 }, (_, i) => `Line ${i + 1}`).join('\n')}\n`
-    await service.write('Long.md', long)
+    await suite.service.write('Long.md', long)
     const { context, page } = await openPage()
     await openNote(page, 'Long')
     const scroller = page.locator('.shell-view .cm-scroller')
     await scroller.evaluate((el) => (el.scrollTop = 2400))
-    // The editor settles the offset on a line of its own choosing.
-    await page.waitForTimeout(300)
-    const left = await scroller.evaluate((el) => el.scrollTop)
+    // The editor settles the offset on a line of its own choosing: wait until it stops moving.
+    const left = await eventually(
+      () =>
+        scroller.evaluate(
+          (el) =>
+            new Promise((resolve) => {
+              const first = el.scrollTop
+              setTimeout(() => resolve(el.scrollTop === first ? first : 0), 150)
+            }),
+        ),
+      { message: 'the editor to settle its scroll offset' },
+    )
     assert.ok(left > 2000)
     await openNote(page, 'Gamma')
     await tabs(page).filter({ hasText: 'Long' }).click()
@@ -138,12 +159,12 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
   })
 
   it('switches to another folder from the settings page and shows its notes', async () => {
-    const other = join(service.base, 'other-vault')
+    const other = join(suite.service.base, 'other-vault')
     await mkdir(other, { recursive: true })
     await writeNotes(other, { 'Delta.md': '# Delta\n\nIn the other vault.\n' })
     const { context, page } = await openPage('/settings')
     const input = page.getByRole('textbox', { name: '本地知识库存储路径' })
-    await eventually(async () => (await input.inputValue()) === service.vault, { message: 'the vault path in the panel' })
+    await eventually(async () => (await input.inputValue()) === suite.service.vault, { message: 'the vault path in the panel' })
     await input.fill(other)
     await page.getByRole('button', { name: '检查' }).click()
     await page.getByText('目录可用 · 已有 1 篇 Markdown').waitFor()
@@ -156,9 +177,9 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
 
     await page.getByRole('button', { name: '恢复默认' }).click()
     await page.getByRole('dialog', { name: '恢复默认知识库目录？' }).getByRole('button', { name: '恢复默认' }).click()
-    await page.getByText(`已恢复默认路径 ${service.vault}`).waitFor({ timeout: 10000 })
+    await page.getByText(`已恢复默认路径 ${suite.service.vault}`).waitFor({ timeout: 10000 })
     await explorerNote(page, 'Alpha').waitFor()
-    assert.equal(await input.inputValue(), service.vault)
+    assert.equal(await input.inputValue(), suite.service.vault)
     await context.close()
   })
 })
