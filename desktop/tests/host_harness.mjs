@@ -9,7 +9,9 @@ import path from 'node:path'
 export const hostExecutable = process.env.TOLVAREN_DESKTOP_EXE
 export const haveDisplay = Boolean(process.env.DISPLAY) && Boolean(hostExecutable)
 
-export function makePackage({ service, node = true } = {}) {
+// `ownBus: false` keeps the caller's session bus, for a run inside with_keyring.sh, whose bus
+// already has temporary folders and carries the test keyring.
+export function makePackage({ service, node = true, ownBus = true } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvaren-host-'))
   fs.copyFileSync(hostExecutable, path.join(dir, 'tolvaren-desktop'))
   fs.chmodSync(path.join(dir, 'tolvaren-desktop'), 0o755)
@@ -18,7 +20,26 @@ export function makePackage({ service, node = true } = {}) {
     fs.mkdirSync(path.join(dir, 'runtime', 'server'), { recursive: true })
     fs.writeFileSync(path.join(dir, 'runtime', 'server', 'dorede.mjs'), service)
   }
-  for (const folder of ['home', 'data', 'config', 'cache', 'run']) fs.mkdirSync(path.join(dir, folder), { mode: 0o700 })
+  const env = { ...privateHome(dir, { ownBus }), TEST_PID_FILE: path.join(dir, 'service-pids') }
+  const pkg = { dir, env, hosts: [] }
+  // A failed assertion must not leave a host or a service running, or the test would never end.
+  pkg.remove = () => {
+    for (const host of pkg.hosts) if (host.exitCode === null && host.signalCode === null) host.kill('SIGKILL')
+    for (const pid of servicePids(pkg)) if (isAlive(pid)) process.kill(pid, 'SIGKILL')
+    stopPrivateBus(env)
+    removeWhenUnused(dir)
+  }
+  return pkg
+}
+
+/**
+ * The environment of a host run inside `dir`: HOME and the XDG folders there, and a session bus of
+ * its own started with that environment. Services the bus starts on demand (the accessibility bus
+ * the web view asks for, the settings store) inherit the bus's environment, not the host's, so a
+ * shared bus would have them write into the real home folder.
+ */
+export function privateHome(dir, { ownBus = true } = {}) {
+  for (const folder of ['home', 'data', 'config', 'cache', 'run']) fs.mkdirSync(path.join(dir, folder), { recursive: true, mode: 0o700 })
   const env = {
     ...process.env,
     HOME: path.join(dir, 'home'),
@@ -26,19 +47,22 @@ export function makePackage({ service, node = true } = {}) {
     XDG_CONFIG_HOME: path.join(dir, 'config'),
     XDG_CACHE_HOME: path.join(dir, 'cache'),
     XDG_RUNTIME_DIR: path.join(dir, 'run'),
-    TEST_PID_FILE: path.join(dir, 'service-pids'),
-    // Keep the bus-activated accessibility and settings services out of the real home folder.
     NO_AT_BRIDGE: '1',
     GSETTINGS_BACKEND: 'memory',
   }
-  const pkg = { dir, env, hosts: [] }
-  // A failed assertion must not leave a host or a service running, or the test would never end.
-  pkg.remove = () => {
-    for (const host of pkg.hosts) if (host.exitCode === null && host.signalCode === null) host.kill('SIGKILL')
-    for (const pid of servicePids(pkg)) if (isAlive(pid)) process.kill(pid, 'SIGKILL')
-    removeWhenUnused(dir)
-  }
-  return pkg
+  if (!ownBus) return env
+  const [address, pid] = execFileSync(
+    'dbus-daemon',
+    ['--session', '--fork', '--print-address=1', '--print-pid=1', `--address=unix:path=${path.join(dir, 'run', 'bus')}`],
+    { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+  ).trim().split('\n')
+  return { ...env, DBUS_SESSION_BUS_ADDRESS: address, TEST_BUS_PID: pid }
+}
+
+/** Ends the bus of `privateHome`; what it started leaves with it. */
+export function stopPrivateBus(env) {
+  const pid = Number(env.TEST_BUS_PID)
+  if (pid && isAlive(pid)) process.kill(pid, 'SIGTERM')
 }
 
 /** Processes whose environment mentions `dir` (the web view's helpers outlive the host briefly). */

@@ -7,6 +7,7 @@ import { fakeService, haveDisplay, makePackage, startHost, waitFor } from './hos
 
 test('a page in the main window sets, reads and deletes a keychain secret', { skip: !haveDisplay }, async () => {
   const pkg = makePackage({
+    ownBus: false,
     service: fakeService(`
 const steps = \`<!doctype html><script>
 const k = window.__TOLVAREN__

@@ -7,7 +7,7 @@ import os from 'node:os'
 import path from 'node:path'
 import { test } from 'node:test'
 
-import { isAlive, removeWhenUnused, waitFor, windowTitles } from './host_harness.mjs'
+import { isAlive, privateHome, removeWhenUnused, stopPrivateBus, waitFor, windowTitles } from './host_harness.mjs'
 
 const packageDir = process.env.TOLVAREN_PACKAGE_DIR ?? ''
 const ready =
@@ -18,10 +18,7 @@ const ready =
 
 test('the packaged host shows the workspace on a temporary vault', { skip: !ready && 'no package: run make package' }, async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvaren-smoke-'))
-  const env = { ...process.env, HOME: path.join(scratch, 'home'), XDG_DATA_HOME: path.join(scratch, 'data'),
-    XDG_CONFIG_HOME: path.join(scratch, 'config'), XDG_CACHE_HOME: path.join(scratch, 'cache'),
-    XDG_RUNTIME_DIR: path.join(scratch, 'run'), NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory' }
-  for (const folder of ['home', 'config', 'cache', 'run']) fs.mkdirSync(path.join(scratch, folder), { mode: 0o700 })
+  const env = privateHome(scratch)
   const vault = path.join(scratch, 'data', 'app.tolvaren.desktop', 'vault')
   fs.mkdirSync(vault, { recursive: true })
   fs.writeFileSync(path.join(vault, 'Smoke test.md'), '# Smoke test\n\nWritten before the app started.\n')
@@ -54,15 +51,18 @@ test('the packaged host shows the workspace on a temporary vault', { skip: !read
     }, 20000, 'the workspace to paint')
     assert.ok(painted.colours > 200)
 
-    const service = Number(fs.readdirSync('/proc').find((entry) => {
-      try { return fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(`${packageDir}/runtime/server/dorede.mjs`) &&
+    // The launcher and the service binary it starts: neither may outlive the host.
+    const services = fs.readdirSync('/proc').filter((entry) => {
+      try { return fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(`${packageDir}/runtime/server/dorede`) &&
         fs.readFileSync(`/proc/${entry}/environ`, 'utf8').includes(`XDG_RUNTIME_DIR=${env.XDG_RUNTIME_DIR}`) } catch { return false }
-    }))
+    }).map(Number)
+    assert.ok(services.length >= 2, `launcher and service: ${services}`)
     host.kill('SIGTERM')
     assert.equal(await exited, 0)
-    assert.equal(isAlive(service), false)
+    assert.deepEqual(services.filter(isAlive), [])
   } finally {
     if (host.exitCode === null) host.kill('SIGKILL')
+    stopPrivateBus(env)
     removeWhenUnused(scratch)
   }
 })
