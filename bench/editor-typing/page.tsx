@@ -65,11 +65,11 @@ function prepare(livePreview: boolean, lineNumber: number | 'end', code = true):
 }
 
 /** The note view itself on the big note: drafts, stores and React's render are in the figure. */
-async function prepareNoteView(lineNumber: number): Promise<void> {
+async function prepareNoteView(lineNumber: number, mode: 'edit' | 'split' = 'edit'): Promise<void> {
   root?.unmount()
   useWorkspaceStore.setState(initialWorkspaceState(), true)
   const id = createNote({ title: 'Big', content: bigNote() })
-  const tabId = openTab('note', id, 'Big', undefined, undefined, 'edit')
+  const tabId = openTab('note', id, 'Big', undefined, undefined, mode)
   const tab = useWorkspaceStore.getState().tabs.find((t) => t.id === tabId)!
   root = createRoot(document.getElementById('root')!)
   flushSync(() => root!.render(<NoteView tab={tab} />))
@@ -87,8 +87,11 @@ async function prepareNoteView(lineNumber: number): Promise<void> {
     keyAt = null
     queueMicrotask(() => {
       ;(view as unknown as { measure: () => void }).measure()
-      // React renders the view in a task of its own; the sample ends after it.
-      setTimeout(() => samples.push(performance.now() - started), 0)
+      // React renders the view in a message task it posted during the store update; a message
+      // posted now runs after it, so the sample ends once React is done.
+      const channel = new MessageChannel()
+      channel.port1.onmessage = () => samples.push(performance.now() - started)
+      channel.port2.postMessage(null)
     })
   })
   await new Promise((resolve) => setTimeout(resolve, 300))

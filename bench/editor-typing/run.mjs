@@ -80,6 +80,12 @@ try {
   await page.keyboard.type(typed, { delay: 25 })
   await page.waitForTimeout(100)
   figures.push(await page.evaluate((l) => window.bench.collect(l), 'note view, live preview: middle'))
+  if (!only) {
+    await page.evaluate(() => window.bench.prepareNoteView(5_000, 'split'))
+    await page.keyboard.type(typed, { delay: 25 })
+    await page.waitForTimeout(100)
+    figures.push(await page.evaluate((l) => window.bench.collect(l), 'note view, split: middle'))
+  }
   figures.push(...(await page.evaluate(() => window.bench.parts())))
   if (cdp) {
     // Self time by function, to see where a keystroke goes.
@@ -92,7 +98,7 @@ try {
       const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`
       self.set(key, (self.get(key) ?? 0) + dt)
     }
-    for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${v.toFixed(0).padStart(6)} ms  ${k}`)
+    for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 45)) console.log(`  ${v.toFixed(0).padStart(6)} ms  ${k}`)
   }
   console.log('Typing in a 10 000-line note in Chromium: ms from key press to the applied and measured update')
   for (const f of figures) {

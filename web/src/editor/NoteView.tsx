@@ -1,5 +1,5 @@
 import { Ellipsis, FileText, GraduationCap, Newspaper, PanelRight, Pilcrow, Shapes, Sparkles, Star, Type } from 'lucide-react'
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import type { TabViewProps } from '../app/shell/tabViews'
 import { saveTabDraft } from '../app/saveTabDraft'
 import { IconButton, SegmentedControl } from '../app/ui'
@@ -244,6 +244,35 @@ function MoreMenu({ note, onRename, onOpenBoard }: MoreMenuProps) {
   )
 }
 
+interface PreviewPaneProps {
+  content: string
+  notePath: string
+  folderId: string
+  scope: NoteScope
+  notes: readonly Note[]
+}
+
+const openProperties = () => openRightPanel('properties')
+
+/** The rendered note and its excerpt; renders again only when one of its inputs changes, never per keystroke. */
+const PreviewPane = memo(function PreviewPane({ content, notePath, folderId, scope, notes }: PreviewPaneProps) {
+  const openLink = useCallback((target: string) => openWikiLink(target, folderId, scope), [folderId, scope])
+  const linkExists = useCallback((target: string) => !!resolveWikiLink(notes, target, scope), [notes, scope])
+  return (
+    <>
+      <MarkdownView
+        content={content}
+        onOpenLink={openLink}
+        onMissingLinkClick={openLink}
+        linkExists={linkExists}
+        onTagClick={openProperties}
+        baseDir={dirName(notePath)}
+      />
+      <div className="note-view__footer">{excerpt(content, FOOTER_EXCERPT)}</div>
+    </>
+  )
+})
+
 export function NoteView({ tab }: TabViewProps) {
   const note = useNote(tab.refId)
   const current = useWorkspaceStore(selectedTab(tab.id)) ?? tab
@@ -311,7 +340,6 @@ export function NoteView({ tab }: TabViewProps) {
 
   // Only a drawing shown as its source has a board to return to.
   const openBoard = isDrawing && current.source ? () => setTabSource(tabId, false) : undefined
-  const linkExists = (target: string) => !!resolveWikiLink(allNotes, target, scope)
 
   return (
     <div className="note-view" data-mode={mode}>
@@ -366,15 +394,7 @@ export function NoteView({ tab }: TabViewProps) {
         {mode !== 'edit' && (
           <div className="note-view__preview">
             <div className="note-view__preview-inner">
-              <MarkdownView
-                content={previewBody}
-                onOpenLink={openLink}
-                onMissingLinkClick={openLink}
-                linkExists={linkExists}
-                onTagClick={() => openRightPanel('properties')}
-                baseDir={dirName(note.path)}
-              />
-              <div className="note-view__footer">{excerpt(previewBody, FOOTER_EXCERPT)}</div>
+              <PreviewPane content={previewBody} notePath={note.path} folderId={folderId} scope={scope} notes={allNotes} />
             </div>
           </div>
         )}
