@@ -79,7 +79,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await context.close()
   })
 
-  it('keeps a dirty draft when the file changes on disk and warns once', async () => {
+  it('keeps a dirty draft when the file changes on disk, warns once, and lets the disk win on saving', async () => {
     const { context, page } = await openPage()
     const editor = await openNote(page, 'Beta')
     await editor.click()
@@ -108,6 +108,13 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     const kept = await editor.innerText()
     assert.match(kept, /A second note\./)
     assert.match(kept, /#idea\s*x+/)
+
+    // Saving the draft meets the newer file: the disk's text wins, with its own warning.
+    await page.keyboard.press('Control+S')
+    await page.locator('.quob-toast').filter({ hasText: '文件已在外部修改' }).filter({ hasText: '《Beta》已采用磁盘上的最新版本' }).waitFor()
+    await eventually(async () => (await editor.innerText()).includes('Changed on disk twice.'), { message: 'the disk text in the tab' })
+    await eventually(async () => (await suite.service.read('Ideas/Beta.md')).includes('Changed on disk twice.'), { message: 'the disk text kept' })
+    assert.doesNotMatch(await suite.service.read('Ideas/Beta.md'), /A second note/)
     await context.close()
   })
 
