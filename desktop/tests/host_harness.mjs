@@ -157,7 +157,7 @@ export function isAlive(pid) {
   }
 }
 
-/** A fake service: records its pid, then runs `body` (which may use `port`, `http`). */
+/** A fake service: records its pid, then runs `body` (which may use `port`, `http`, `serve`, `healthy`, `report`). */
 export function fakeService(body) {
   return `import http from 'node:http'
 import fs from 'node:fs'
@@ -172,6 +172,12 @@ function serve(health) {
   }).listen(port, '127.0.0.1')
 }
 const healthy = (req, res) => { res.writeHead(200, { 'content-type': 'application/json' }); res.end('{"name":"dorede"}') }
+// A test page posts what it saw to /report; it reaches the test as a line of the service's output.
+const report = (req, res) => {
+  let body = ''
+  req.on('data', (chunk) => (body += chunk))
+  req.on('end', () => { console.log('report ' + body); res.end('{}') })
+}
 ${body}
 `
 }

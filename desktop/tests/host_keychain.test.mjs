@@ -27,12 +27,7 @@ const settle = (p) => p.then((ok) => ({ ok }), (err) => ({ err: String(err) }))
 </script>\`
 http.createServer((req, res) => {
   if (req.url === '/api/health') return healthy(req, res)
-  if (req.url === '/report') {
-    let body = ''
-    req.on('data', (chunk) => (body += chunk))
-    req.on('end', () => { console.log('report ' + body); res.end('{}') })
-    return
-  }
+  if (req.url === '/report') return report(req, res)
   res.writeHead(200, { 'content-type': 'text/html' })
   res.end(steps)
 }).listen(port, '127.0.0.1')`),

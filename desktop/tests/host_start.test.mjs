@@ -120,12 +120,7 @@ try {
 </script>\`
 http.createServer((req, res) => {
   if (req.url === '/api/health') return healthy(req, res)
-  if (req.url === '/report') {
-    let body = ''
-    req.on('data', (chunk) => (body += chunk))
-    req.on('end', () => { console.log('report ' + body); res.end('{}') })
-    return
-  }
+  if (req.url === '/report') return report(req, res)
   res.writeHead(200, { 'content-type': 'text/html' })
   if (req.url === '/frame') return res.end(frame)
   if (req.headers.host.startsWith('localhost')) return res.end(probe(''))

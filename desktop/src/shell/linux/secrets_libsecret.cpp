@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
+
 #include "../../text.h"
 #include "../secrets.h"
 #include "gobject_ptr.h"
@@ -38,31 +40,36 @@ Error take_error(GError* error) {
   return result;
 }
 
-struct Attributes {
-  GHashTable* table;
-  Attributes(const std::string& service, const std::string& account)
-      : table(secret_attributes_build(generic_password_schema(), "service", service.c_str(), "account", account.c_str(),
-                                      nullptr)) {}
-  ~Attributes() {
-    if (table)
-      g_hash_table_unref(table);
-  }
-  Attributes(const Attributes&) = delete;
-  Attributes& operator=(const Attributes&) = delete;
+// The Secret Service connection and the attributes that name one item: where every operation starts.
+struct ItemQuery {
+  gtk::GObjectPtr<SecretService> service;
+  std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes{nullptr, &g_hash_table_unref};
 };
+
+Result<ItemQuery> open_item(const std::string& service, const std::string& account) {
+  GError* error = nullptr;
+  SecretService* connection = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (!connection) {
+    Error failure = take_error(error);
+    failure.detail = std::string(text::kKeychainUnavailable) + failure.detail;
+    return failure;
+  }
+  ItemQuery query;
+  query.service = gtk::GObjectPtr<SecretService>::adopt(connection);
+  query.attributes.reset(secret_attributes_build(generic_password_schema(), "service", service.c_str(), "account",
+                                                 account.c_str(), nullptr));
+  if (!query.attributes)
+    return Error::with_detail("invalid keychain attributes");
+  return query;
+}
 
 class SecretServiceKeychain final : public Secrets {
  public:
   Result<std::optional<std::string>> lookup(const std::string& service, const std::string& account) override {
-    auto connection = connect();
-    if (connection.is_error())
-      return connection.release_error();
-    Attributes attributes(service, account);
-    if (!attributes.table)
-      return Error::with_detail("invalid keychain attributes");
+    ItemQuery query = TRY(open_item(service, account));
     GError* error = nullptr;
     // No SECRET_SEARCH_UNLOCK: a locked item is reported as such, never as a missing one.
-    GList* items = secret_service_search_sync(connection.value().get(), generic_password_schema(), attributes.table,
+    GList* items = secret_service_search_sync(query.service.get(), generic_password_schema(), query.attributes.get(),
                                               SECRET_SEARCH_ALL, nullptr, &error);
     if (error)
       return take_error(error);
@@ -95,16 +102,11 @@ class SecretServiceKeychain final : public Secrets {
   }
 
   Result<void> store(const std::string& service, const std::string& account, const std::string& secret) override {
-    auto connection = connect();
-    if (connection.is_error())
-      return connection.release_error();
-    Attributes attributes(service, account);
-    if (!attributes.table)
-      return Error::with_detail("invalid keychain attributes");
+    ItemQuery query = TRY(open_item(service, account));
     SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     std::string label = service + " " + account;
     GError* error = nullptr;
-    gboolean stored = secret_service_store_sync(connection.value().get(), generic_password_schema(), attributes.table,
+    gboolean stored = secret_service_store_sync(query.service.get(), generic_password_schema(), query.attributes.get(),
                                                 SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (!stored)
@@ -113,30 +115,13 @@ class SecretServiceKeychain final : public Secrets {
   }
 
   Result<void> remove(const std::string& service, const std::string& account) override {
-    auto connection = connect();
-    if (connection.is_error())
-      return connection.release_error();
-    Attributes attributes(service, account);
-    if (!attributes.table)
-      return Error::with_detail("invalid keychain attributes");
+    ItemQuery query = TRY(open_item(service, account));
     GError* error = nullptr;
     // FALSE without an error means there was nothing to delete.
-    secret_service_clear_sync(connection.value().get(), generic_password_schema(), attributes.table, nullptr, &error);
+    secret_service_clear_sync(query.service.get(), generic_password_schema(), query.attributes.get(), nullptr, &error);
     if (error)
       return take_error(error);
     return {};
-  }
-
- private:
-  static Result<gtk::GObjectPtr<SecretService>> connect() {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (!service) {
-      Error failure = take_error(error);
-      failure.detail = std::string(text::kKeychainUnavailable) + failure.detail;
-      return failure;
-    }
-    return gtk::GObjectPtr<SecretService>::adopt(service);
   }
 };
 
