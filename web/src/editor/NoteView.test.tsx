@@ -141,6 +141,17 @@ describe('the note view', () => {
     expect(useNotesStore.getState().selection).toBeNull()
   })
 
+  it('offers the board again for a drawing shown as its source', () => {
+    const id = createNote({ folderId: 'k', title: 'Board', type: 'drawing', content: '# Board\n' })
+    const tabId = openTab('note', id, 'Board', undefined, undefined, 'edit')
+    render(<Active />)
+    expect(screen.queryByRole('button', { name: '以画板打开' })).toBeNull()
+    act(() => useWorkspaceStore.setState((s) => void (s.tabs[0].source = true)))
+    expect(screen.getByTitle('画板（Markdown 源码）')).toBeInTheDocument()
+    fireEvent.click(screen.getByRole('button', { name: '以画板打开' }))
+    expect(tabOf(tabId).source).toBe(false)
+  })
+
   it('renames from the path, and Escape cancels', () => {
     const id = createNote({ folderId: 'k', title: 'Old' })
     openTab('note', id, 'Old', undefined, undefined, 'edit')
