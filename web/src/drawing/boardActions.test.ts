@@ -1,25 +1,22 @@
 import { initialUiState, useUiStore } from '../app/uiStore'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { useNotesStore } from '../vault/notesStore'
-import type { Folder, Note } from '../vault/types'
+import { testNote } from '../vault/testRecords'
+import type { Folder } from '../vault/types'
 import { convertNoteBoard, importBoard, newBoard } from './boardActions'
 import { readEmbeddedFiles } from './embeddedFiles'
 import { isEnvelopeBoard } from './parse'
 import { serializeEnvelopeFile, serializeNativeBoard } from './serialize'
+import { testScene } from './testScenes'
 
 const folders: Folder[] = [
   { id: 'f_inbox', name: 'Inbox', parentId: null, order: 0, collapsed: false, kind: 'inbox' },
   { id: 'f_k', name: 'Knowledge', parentId: null, order: 2, collapsed: true },
 ]
-const scene = { type: 'excalidraw' as const, version: 2, source: 'quob', elements: [{ type: 'rectangle', id: 'r' }], appState: {}, files: {} }
+const scene = testScene({ elements: [{ type: 'rectangle', id: 'r' }] })
 
-function board(id: string, title: string, content: string, path = `Knowledge/${title}.md`): Note {
-  const at = '2026-01-01T00:00:00.000Z'
-  return {
-    id, title, path, folderId: 'f_k', content, type: 'drawing', tags: [], links: [], embeds: [], meta: {},
-    createdAt: at, updatedAt: at, revision: 1, favorite: false,
-  }
-}
+const board = (id: string, title: string, content: string, path = `Knowledge/${title}.md`) =>
+  testNote(id, { title, path, folderId: 'f_k', content, type: 'drawing' })
 
 const lastToast = () => useUiStore.getState().toasts.at(-1)
 const note = (id: string) => useNotesStore.getState().notes.find((n) => n.id === id)!

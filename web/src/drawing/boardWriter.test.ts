@@ -2,20 +2,9 @@ import { boardWriter } from './boardWriter'
 import { readEmbeddedFiles } from './embeddedFiles'
 import { drawingBlockCompressed, parseBoard } from './parse'
 import { serializeEnvelopeBoard, serializeNativeBoard } from './serialize'
-import type { BoardScene } from './types'
+import { testFile, testScene } from './testScenes'
 
-const png = 'data:image/png;base64,iVBORw0KGgo='
-const scene: BoardScene = {
-  type: 'excalidraw',
-  version: 2,
-  source: 'quob',
-  elements: [{ type: 'text', id: 't', text: '计划' }],
-  appState: {},
-  files: {
-    a: { id: 'a', mimeType: 'image/png', dataURL: png, created: 1 },
-    b: { id: 'b', mimeType: 'image/png', dataURL: png, created: 1 },
-  },
-}
+const scene = testScene({ elements: [{ type: 'text', id: 't', text: '计划' }], files: { a: testFile('a'), b: testFile('b') } })
 const storedRefs = [
   { fileId: 'a', path: '附件/a.png' },
   { fileId: 'b', path: '附件/old-b.png' },

@@ -4,20 +4,16 @@ import { prepareBoardImport } from './importBoard'
 import { emptyBoardContent } from './newBoard'
 import { isEnvelopeBoard, parseBoard } from './parse'
 import { serializeEnvelopeBoard, serializeEnvelopeFile, serializeNativeBoard } from './serialize'
-import type { BoardScene } from './types'
+import { PNG, testFile, testScene } from './testScenes'
 
-const png = 'data:image/png;base64,iVBORw0KGgo='
-const scene: BoardScene = {
-  type: 'excalidraw',
-  version: 2,
-  source: 'quob',
+const png = PNG
+const scene = testScene({
   elements: [
     { type: 'image', id: 'i1', fileId: 'att' },
     { type: 'image', id: 'i2', fileId: 'inl' },
   ],
-  appState: {},
-  files: { att: { id: 'att', mimeType: 'image/png', dataURL: png, created: 1 } },
-}
+  files: { att: testFile('att') },
+})
 
 describe('convertBoard', () => {
   it('keeps attachment references from native to envelope and back', () => {

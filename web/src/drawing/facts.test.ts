@@ -1,11 +1,8 @@
 import { boardElementCount, boardLinks, boardText, singleLinkTarget } from './facts'
 import { serializeEnvelopeBoard } from './serialize'
-import type { BoardScene } from './types'
+import { testScene } from './testScenes'
 
-const scene: BoardScene = {
-  type: 'excalidraw',
-  version: 2,
-  source: 'quob',
+const scene = testScene({
   elements: [
     { type: 'text', id: 't1', text: '  检索增强  ' },
     { type: 'rectangle', id: 'r1', link: '见 [[Agent 记忆#分层|记忆]] 和 [[agent 记忆]]、[[工具调用]]' },
@@ -13,9 +10,7 @@ const scene: BoardScene = {
     { type: 'text', id: 't3', text: '   ' },
     { type: 'arrow', id: 'a1', link: 'https://example.com' },
   ],
-  appState: {},
-  files: {},
-}
+})
 
 describe('board facts', () => {
   it.each([

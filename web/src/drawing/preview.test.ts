@@ -1,19 +1,16 @@
 import { renderBoardPreview, type PreviewLibrary } from './preview'
 import { serializeNativeBoard } from './serialize'
-import type { BoardScene } from './types'
+import { testFile, testScene } from './testScenes'
 
-const file = (id: string, dataURL: string) => ({ id, mimeType: 'image/png', dataURL, created: 1 })
-const scene: BoardScene = {
-  type: 'excalidraw',
-  version: 2,
-  source: 'quob',
+const file = testFile
+const scene = testScene({
   elements: [
     { type: 'image', id: 'i', fileId: 'img' },
     { type: 'text', id: 'gone', isDeleted: true },
   ],
   appState: { viewBackgroundColor: '#123456', zoom: { value: 3 } },
   files: { img: file('img', 'data:image/png;base64,OLD'), other: file('other', 'data:image/png;base64,X') },
-}
+})
 
 function fakeLibrary(calls: unknown[]): () => Promise<PreviewLibrary> {
   const library = {

@@ -1,23 +1,19 @@
 import { decompressFromBase64 } from 'lz-string'
 import { parseBoard, parseEnvelopeBoard } from './parse'
 import { serializeEnvelopeBoard, serializeEnvelopeFile, serializeNativeBoard, serializeRawBoard } from './serialize'
+import { PNG, testFile, testScene } from './testScenes'
 import type { BoardScene } from './types'
 
-const png = 'data:image/png;base64,iVBORw0KGgo='
-const scene: BoardScene = {
-  type: 'excalidraw',
-  version: 2,
+const png = PNG
+const scene = testScene({
   source: 'other-app',
   elements: [
     { type: 'text', id: 't1', text: '记忆\n  分层' },
     { type: 'image', id: 'i1', fileId: 'img1', link: '[[Agent 记忆]]' },
   ],
   appState: { viewBackgroundColor: '#ffffff', gridSize: null, zoom: { value: 2 } },
-  files: {
-    img1: { id: 'img1', mimeType: 'image/png', dataURL: png, created: 1 },
-    img2: { id: 'img2', mimeType: 'image/png', dataURL: png, created: 2 },
-  },
-}
+  files: { img1: testFile('img1'), img2: testFile('img2', PNG, 2) },
+})
 const refs = [{ fileId: 'img1', path: '附件/a.png' }]
 
 const elementsJson = `  "elements": [

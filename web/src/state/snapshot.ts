@@ -1,21 +1,23 @@
-import type { EditorMode, TabRecord, ThemeSetting, WorkspaceLayout } from '../app/workspaceStore'
+import type { WorkspaceState } from '../app/workspaceStore'
 import type { Folder, Note, NoteVersion } from '../vault/types'
 
 export const STORAGE_KEY = 'quob.v2.state'
 export const SNAPSHOT_VERSION = 2
 
-export interface WorkspaceSnapshot {
-  tabs: TabRecord[]
-  activeTabId: string | null
-  lastNoteId: string | null
-  layout: WorkspaceLayout
-  theme: ThemeSetting
-  editorMode: EditorMode
-  editorModeVersion: number
-  railDefaultVersion: number
-  livePreview: boolean
-  readableLineLength: boolean
-}
+/** The saved part of the workspace store; the connection, asset and save states start fresh. */
+export type WorkspaceSnapshot = Pick<
+  WorkspaceState,
+  | 'tabs'
+  | 'activeTabId'
+  | 'lastNoteId'
+  | 'layout'
+  | 'theme'
+  | 'editorMode'
+  | 'editorModeVersion'
+  | 'railDefaultVersion'
+  | 'livePreview'
+  | 'readableLineLength'
+>
 
 /**
  * The saved state of the client, in this field order. Records of the agent stores are kept

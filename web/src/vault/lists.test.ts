@@ -1,35 +1,10 @@
 import { buildExplorerTree, type FolderNode } from './explorerTree'
 import { favoriteNotes, libraryStats, recentNotes, tagList } from './lists'
-import type { Folder, Note } from './types'
+import { testFolder, testNote } from './testRecords'
 
-function note(id: string, extra: Partial<Note> = {}): Note {
-  return {
-    id,
-    title: id,
-    path: `Inbox/${id}.md`,
-    folderId: 'inbox',
-    content: '',
-    type: 'note',
-    tags: [],
-    links: [],
-    embeds: [],
-    meta: {},
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    revision: 1,
-    favorite: false,
-    ...extra,
-  }
-}
-
-const folder = (id: string, name: string, parentId: string | null, order = 0, kind?: 'inbox'): Folder => ({
-  id,
-  name,
-  parentId,
-  order,
-  collapsed: false,
-  ...(kind ? { kind } : {}),
-})
+const note = testNote
+const folder = (id: string, name: string, parentId: string | null, order = 0, kind?: 'inbox') =>
+  testFolder(id, name, parentId, kind ? { order, kind } : { order })
 
 describe('shell lists', () => {
   const notes = [

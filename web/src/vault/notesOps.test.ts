@@ -24,15 +24,14 @@ import {
   upsertVaultNote,
 } from './notesOps'
 import { useNotesStore } from './notesStore'
-import type { Folder, Note, VaultFile } from './types'
+import { testFolder } from './testRecords'
+import type { Note, VaultFile } from './types'
 
 const state = () => useNotesStore.getState()
 const noteOf = (id: string) => state().notes.find((n) => n.id === id)!
 const folderNamed = (name: string) => state().folders.find((f) => f.name === name)!
 
-function folder(id: string, name: string, parentId: string | null = null, extra: Partial<Folder> = {}): Folder {
-  return { id, name, parentId, order: 0, collapsed: false, ...extra }
-}
+const folder = testFolder
 
 // Inbox, Knowledge (collapsed) with Memory inside, Archive.
 function seedFolders(): void {

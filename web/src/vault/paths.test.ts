@@ -13,16 +13,10 @@ import {
   uniqueTitle,
   vaultDisplayName,
 } from './paths'
+import { testFolder } from './testRecords'
 import type { Folder, Note } from './types'
 
-const folder = (id: string, name: string, parentId: string | null = null, extra: Partial<Folder> = {}): Folder => ({
-  id,
-  name,
-  parentId,
-  order: 0,
-  collapsed: false,
-  ...extra,
-})
+const folder = testFolder
 
 const note = (title: string, folderId: string, extra: Partial<Note> = {}) =>
   ({ id: `n-${title}-${Math.random()}`, title, folderId, ...extra }) as Note

@@ -1,25 +1,8 @@
 import { backlinks, normalizeScopePath, outgoingNotes, referenceList, resolveWikiLink, scopeDisplayName, scopeOfPath } from './relations'
+import { testNote } from './testRecords'
 import type { Note } from './types'
 
-function note(id: string, title: string, path: string, extra: Partial<Note> = {}): Note {
-  return {
-    id,
-    title,
-    path,
-    folderId: 'f',
-    content: '',
-    type: 'note',
-    tags: [],
-    links: [],
-    embeds: [],
-    meta: {},
-    createdAt: '',
-    updatedAt: '',
-    revision: 1,
-    favorite: false,
-    ...extra,
-  }
-}
+const note = (id: string, title: string, path: string, extra: Partial<Note> = {}) => testNote(id, { title, path, ...extra })
 
 const projects = [
   { path: ' Projects\\Orvane/ ', name: 'Orvane' },

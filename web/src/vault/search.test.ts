@@ -1,27 +1,9 @@
 import { clearSearchCache, searchNotes } from './search'
+import { testNote } from './testRecords'
 import type { Note } from './types'
 
 let seq = 0
-function note(title: string, extra: Partial<Note> = {}): Note {
-  seq++
-  return {
-    id: `n${seq}`,
-    title,
-    path: `Inbox/${title}.md`,
-    folderId: 'inbox',
-    content: '',
-    type: 'note',
-    tags: [],
-    links: [],
-    embeds: [],
-    meta: {},
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    revision: 1,
-    favorite: false,
-    ...extra,
-  }
-}
+const note = (title: string, extra: Partial<Note> = {}) => testNote(`n${++seq}`, { title, path: `Inbox/${title}.md`, ...extra })
 
 beforeEach(() => clearSearchCache())
 
