@@ -355,6 +355,27 @@ describe('conflicts with the disk', () => {
   })
 })
 
+describe('reloading a vault whose files went away unreported', () => {
+  it('keeps the unsaved words of a vanished note and writes them back; clean tabs of vanished notes close', async () => {
+    await connect()
+    const dirty = openTab('note', 'n2', 'Beta')
+    setDraft(dirty, 'words not saved yet')
+    openTab('note', 'n1', 'Alpha')
+    service.files.delete('n1')
+    service.files.delete('n2')
+    await vi.advanceTimersByTimeAsync(LOAD_GUARD_MS)
+    FakeEventSource.only().emit('vault-reload')
+    await vi.advanceTimersByTimeAsync(100)
+    expect(service.count('GET', '/api/vault')).toBe(2)
+    expect(useNotesStore.getState().notes.map((n) => [n.id, n.path, n.content])).toEqual([['n2', 'Knowledge/Beta.md', 'words not saved yet']])
+    expect(useWorkspaceStore.getState().tabs.map((t) => [t.id, t.dirty])).toEqual([[dirty, false]])
+    expect(toasts().map((t) => t.title)).toEqual(['磁盘上的文件已被删除'])
+    await afterWriteBack()
+    expect(service.files.get('n2')).toMatchObject({ path: 'Knowledge/Beta.md', content: 'words not saved yet' })
+    expect(service.count('DELETE', '/api/note')).toBe(0)
+  })
+})
+
 describe('reload events', () => {
   it.each(['vault-reload', 'folders-changed'])('%s reloads after the load guard, writing pending changes first', async (event) => {
     await connect()

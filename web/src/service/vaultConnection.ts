@@ -66,6 +66,24 @@ function unsavedDraft(noteId: string): string | undefined {
   return tab?.dirty ? tab.draft : undefined
 }
 
+/**
+ * Notes with unsaved words in their editor tab that `files` no longer list, as the store holds
+ * them before the files replace it. A note whose path another listed file now takes is left out:
+ * putting it back would push that file's note out of the store.
+ */
+function orphanedDrafts(files: readonly VaultFile[]): { note: Note; draft: string }[] {
+  const ids = new Set(files.map((f) => f.id))
+  const paths = new Set(files.map((f) => f.path))
+  const orphans: { note: Note; draft: string }[] = []
+  for (const tab of useWorkspaceStore.getState().tabs) {
+    if (tab.kind !== 'note' || !tab.refId || ids.has(tab.refId)) continue
+    const draft = unsavedDraft(tab.refId)
+    const note = findNote(tab.refId)
+    if (note && draft !== undefined && !paths.has(note.path)) orphans.push({ note, draft })
+  }
+  return orphans
+}
+
 function hasDirtyTab(noteId: string): boolean {
   return useWorkspaceStore.getState().tabs.some((t) => t.refId === noteId && t.dirty)
 }
@@ -157,14 +175,19 @@ export class VaultConnection {
     }
     if (!this.isAttempt(attempt)) return
 
+    const root = listing.vault ?? probe.vault
+    // A reload of the same vault must not take unsaved words with the tabs of notes it no longer
+    // lists; after a switch, the old vault's drafts were saved before it began.
+    const orphans = root === this.loadedRoot ? orphanedDrafts(listing.files) : []
     hydrateFromVault(listing.files, listing.folders)
     this.loadedAt = Date.now()
     this.loaded = true
     void runServiceHook('dropDemoTasks')
-    pruneTabs(listing.files.map((f) => f.id))
+    for (const orphan of orphans) this.keepDraftOfRemovedNote(orphan.note, orphan.draft)
+    pruneTabs([...listing.files.map((f) => f.id), ...orphans.map((o) => o.note.id)])
     const notes = new Map(useNotesStore.getState().notes.map((n) => [n.id, n]))
     for (const file of listing.files) this.baselines.set(file.id, baselineFromFile(file, notes.get(file.id)))
-    this.loadedRoot = listing.vault ?? probe.vault
+    this.loadedRoot = root
     setVault({ mode: 'vault', root: this.loadedRoot, message: undefined })
     bumpAssets()
     void runServiceHook('refreshSyncStatus')
@@ -440,15 +463,20 @@ export class VaultConnection {
     const note = findNote(id)
     const draft = unsavedDraft(id)
     if (note && draft !== undefined) {
-      // Deleted on disk while the user had unsaved words in it: keep the note and let the next
-      // pass write it back as a new file, rather than lose the words with the tab.
-      updateContent(id, draft)
-      clearDraft(tabIdFor('note', id))
-      toast({ title: text.removedWithDraftTitle, description: text.removedWithDraftDescription(note.title), tone: 'error' })
+      this.keepDraftOfRemovedNote(note, draft)
       return
     }
     removeVaultNote(id)
     pruneTabs(storeNoteIds())
+  }
+
+  // Deleted on disk while the user had unsaved words in it: keep the note with those words and
+  // let the next pass write it back as a new file, rather than lose them with the tab.
+  private keepDraftOfRemovedNote(note: Note, draft: string): void {
+    if (findNote(note.id)) updateContent(note.id, draft)
+    else upsertVaultNote({ id: note.id, path: note.path, title: note.title, content: draft, meta: vaultMeta(note), mtimeMs: 0 })
+    clearDraft(tabIdFor('note', note.id))
+    toast({ title: text.removedWithDraftTitle, description: text.removedWithDraftDescription(note.title), tone: 'error' })
   }
 
   private openEvents(): void {
