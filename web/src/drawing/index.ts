@@ -1,5 +1,5 @@
 // Board storage: what the rest of the client may use to read, write and inspect drawing boards.
-// Nothing here loads the drawing editor.
+// Nothing here loads the drawing editor; previews load the drawing library on first use only.
 export type {
   AttachmentRef,
   BoardAppState,
@@ -51,3 +51,11 @@ export {
 export { BOARD_IMPORT_ACCEPT, chooseBoardFile, prepareBoardImport, type BoardImport } from './importBoard'
 export { emptyBoardContent } from './newBoard'
 export { drawingText } from './text'
+export {
+  loadPreviewLibrary,
+  renderBoardPreview,
+  renderSceneSvg,
+  type PreviewLibrary,
+  type PreviewOptions,
+  type PreviewOutcome,
+} from './preview'

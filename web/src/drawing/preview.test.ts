@@ -1,4 +1,4 @@
-import { renderBoardPreview, type PreviewLibrary } from './preview'
+import { renderBoardPreview, renderSceneSvg, type PreviewLibrary } from './preview'
 import { serializeNativeBoard } from './serialize'
 import { testFile, testScene } from './testScenes'
 
@@ -40,6 +40,12 @@ describe('board preview', () => {
         exportPadding: 10,
       },
     ])
+  })
+
+  it('leaves the background out for a board shown inline', async () => {
+    const calls: { appState: { exportBackground: boolean } }[] = []
+    await renderSceneSvg(scene, { background: false, library: fakeLibrary(calls) })
+    expect(calls[0].appState.exportBackground).toBe(false)
   })
 
   it('yields the parse message or the drawing failure instead of throwing', async () => {

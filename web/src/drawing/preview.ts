@@ -23,6 +23,8 @@ export interface PreviewOptions {
   /** Images read from the board's attachment references, by file id; they win over the scene's. */
   files?: Readonly<Record<string, BoardFile>>
   padding?: number
+  /** Draw the board's background colour (default); a page that shows the board inline leaves it out. */
+  background?: boolean
   /** Stands in for the drawing library where it cannot load. */
   library?: () => Promise<PreviewLibrary>
 }
@@ -41,7 +43,11 @@ export async function renderSceneSvg(scene: BoardScene, options: PreviewOptions 
     })
     const svg = await library.exportToSvg({
       elements: elements.filter((el) => !el.isDeleted),
-      appState: { ...storedAppState(scene.appState), exportBackground: true, exportWithDarkMode: options.dark === true },
+      appState: {
+        ...storedAppState(scene.appState),
+        exportBackground: options.background !== false,
+        exportWithDarkMode: options.dark === true,
+      },
       files: { ...scene.files, ...options.files } as unknown as LibraryFiles,
       exportPadding: options.padding ?? 10,
     })
