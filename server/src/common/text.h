@@ -19,6 +19,7 @@ inline constexpr std::string_view kPathBadCharacter = "路径包含不允许的�
 inline constexpr std::string_view kPathTooLong = "路径太长";
 inline constexpr std::string_view kPathExtension = "笔记路径必须以 .md、.excalidraw.md 或 .excalidraw 结尾";
 inline constexpr std::string_view kPathHidden = "不能使用以“.”开头的文件夹或文件名";
+inline constexpr std::string_view kNoteTitleHidden = "笔记标题不能以“.”开头：这样的文件是隐藏文件，知识库里看不到它";
 inline constexpr std::string_view kPathOutside = "路径不在知识库内";
 inline constexpr std::string_view kIdInvalid = "笔记 id 无效";
 

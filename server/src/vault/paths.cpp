@@ -52,9 +52,15 @@ bool has_note_extension(std::string_view name) {
 }
 
 Result<std::string> normalize_note_path(std::string_view raw) {
+  // A leading dot makes a hidden file, which the listing and the watcher pass over: the note
+  // would be written and then vanish at the next load.
+  auto slash = raw.find_last_of("/\\");
+  auto name = slash == std::string_view::npos ? raw : raw.substr(slash + 1);
+  if (!name.empty() && name.front() == '.' && name != "." && name != "..")
+    return bad_path(text::kNoteTitleHidden, raw);
   auto normalized = TRY(normalize_vault_path(raw));
-  auto slash = normalized.rfind('/');
-  if (!has_note_extension(slash == std::string::npos ? normalized : normalized.substr(slash + 1)))
+  auto last_slash = normalized.rfind('/');
+  if (!has_note_extension(last_slash == std::string::npos ? normalized : normalized.substr(last_slash + 1)))
     return bad_path(text::kPathExtension, raw);
   return normalized;
 }

@@ -39,6 +39,7 @@ describe('refusals', () => {
 
   test('bad note writes get a 400 with a Chinese error and change nothing', async () => {
     const note = (fields) => JSON.stringify({ id: 'note_bad', path: 'ok.md', content: 'x', meta: {}, ...fields })
+    const keep = (await listing(service)).files.find((f) => f.path === 'keep.md')
     const cases = [
       ['parent segment', note({ path: '../escape.md' })],
       ['parent inside', note({ path: 'a/../../escape.md' })],
@@ -48,6 +49,9 @@ describe('refusals', () => {
       ['no extension', note({ path: 'folder/name' })],
       ['service folder', note({ path: '.quob/index.md' })],
       ['dot folder', note({ path: 'notes/.git/x.md' })],
+      // A title with a leading dot would make a hidden file that the listing leaves out.
+      ['title with a leading dot', note({ path: 'Inbox/.env 笔记.md' })],
+      ['rename to a title with a leading dot', note({ id: keep.id, path: '.keep.md', baseMtimeMs: keep.mtimeMs })],
       ['not JSON', '{"id": "note_bad", '],
       ['JSON but not an object', '["ok.md"]'],
       ['missing id', JSON.stringify({ path: 'ok.md', content: 'x' })],
@@ -63,6 +67,7 @@ describe('refusals', () => {
       const res = await api(service, 'PUT', '/api/note', body)
       assert.equal(res.status, 400, `${what}: ${res.text}`)
       assert.match(res.json?.error ?? '', /[\u4e00-\u9fff]/, `${what}: error should be Chinese`)
+      if (what.includes('leading dot')) assert.equal(res.json.error, '笔记标题不能以“.”开头：这样的文件是隐藏文件，知识库里看不到它')
     }
     assert.deepEqual(snapshot(sandbox.vault), before)
   })

@@ -41,7 +41,8 @@ describe('vault listing and note writes', () => {
       vault.files.map((f) => f.path),
       ['Board.excalidraw.md', 'Inbox/welcome.md', '_sources/paper.md', '_trash/b1/old.md', 'raw.excalidraw'],
     )
-    assert.deepEqual(vault.folders, ['Inbox', '_sources', '_trash', '_trash/b1', 'empty', 'empty/inner', 'notes'])
+    // The trash's batch folders are no folders of the tree; their notes are listed all the same.
+    assert.deepEqual(vault.folders, ['Inbox', '_sources', 'empty', 'empty/inner', 'notes'])
     const welcome = vault.files.find((f) => f.path === 'Inbox/welcome.md')
     assert.equal(welcome.title, 'welcome')
     assert.equal(welcome.content, '# 欢迎\n')

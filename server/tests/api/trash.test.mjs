@@ -59,7 +59,7 @@ describe('trash batches', () => {
     assert.equal(one.id, ids['Projects/A/one.md'])
     assert.deepEqual(one.meta, { type: 'note', trashed: true })
     assert.equal(after.files.find((f) => f.path.endsWith('sub/two.md')).id, ids['Projects/A/sub/two.md'])
-    assert.ok(!after.folders.includes('Projects/A'))
+    assert.deepEqual(after.folders.filter((f) => f.startsWith('_trash') || f.startsWith('Projects/A')), [])
 
     await events.next('trash-changed')
     await events.next('asset-changed')
