@@ -1,8 +1,9 @@
-import { createContext, useContext, useMemo, type ComponentProps, type MouseEvent, type ReactNode } from 'react'
+import { createContext, memo, useContext, useMemo, type ComponentProps, type MouseEvent, type ReactNode } from 'react'
 import Markdown, { type Components, type ExtraProps } from 'react-markdown'
 import remarkGfm from 'remark-gfm'
 import { Attachment } from './Attachment'
 import { attachmentKind } from './attachments'
+import { splitBlocks } from './blocks'
 import { DrawingPreview } from './DrawingPreview'
 import { MermaidBlock } from './MermaidBlock'
 import { NoteEmbed } from './NoteEmbed'
@@ -153,17 +154,31 @@ const components: Components = { p: Paragraph, img: Image, a: Link, pre: CodeBlo
 const remarkPlugins = [remarkGfm]
 const remarkRehypeOptions = { footnoteLabel: text.footnotes, footnoteBackLabel: text.footnoteBack }
 
+// One parse per block, skipped while the block's text stays the same.
+const Block = memo(function Block({ source }: { source: string }) {
+  return (
+    <Markdown remarkPlugins={remarkPlugins} remarkRehypeOptions={remarkRehypeOptions} components={components}>
+      {source}
+    </Markdown>
+  )
+})
+
+/** Blocks keyed by their text (and which repeat of it they are), so an edit re-parses only its own. */
+function renderBlocks(source: string): ReactNode {
+  const blocks = splitBlocks(source)
+  if (!blocks) return <Block source={source} />
+  const seen = new Map<string, number>()
+  return blocks.map((block) => {
+    const repeat = seen.get(block) ?? 0
+    seen.set(block, repeat + 1)
+    return <Block key={`${repeat}:${block}`} source={block} />
+  })
+}
+
 /** Renders a note's Markdown with the vault's own syntax: wiki links, tags, embeds, diagrams. */
 export function MarkdownView({ content, className, ...context }: MarkdownViewProps) {
   const source = useMemo(() => preprocessMarkdown(content), [content])
-  const rendered = useMemo(
-    () => (
-      <Markdown remarkPlugins={remarkPlugins} remarkRehypeOptions={remarkRehypeOptions} components={components}>
-        {source}
-      </Markdown>
-    ),
-    [source],
-  )
+  const rendered = useMemo(() => renderBlocks(source), [source])
   const { onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir } = context
   const value = useMemo(
     () => ({ onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir }),

@@ -1,6 +1,11 @@
 // Notes of 200 and 2 000 paragraphs (wiki links, tags, inline code and embeds in each; a fenced
-// block and a table every ten) through the vault-syntax rewrite and a full render of the page.
+// block and a table every ten) through the vault-syntax rewrite, a full render of the page, and a
+// mounted page rendered again after one paragraph in the middle changed — as the editor's preview
+// does after typing — both cut into blocks and, with a reference definition that keeps the text
+// whole, in one piece.
 import { createElement } from 'react'
+import { flushSync } from 'react-dom'
+import { createRoot } from 'react-dom/client'
 import { renderToStaticMarkup } from 'react-dom/server'
 import { bench, describe } from 'vitest'
 import { MarkdownView } from './MarkdownView'
@@ -19,11 +24,24 @@ function longNote(paragraphs: number): string {
 }
 
 const options = { time: 1000, iterations: 5 }
+const onOpenLink = () => {}
+
+/** Renders the note once, then again with the middle paragraph typed into on every call. */
+function editedPage(note: string) {
+  const at = note.indexOf('的说明。', note.length / 2)
+  const edit = (n: number) => note.slice(0, at) + `又写了 ${n} 个字` + note.slice(at)
+  const root = createRoot(document.createElement('div'))
+  flushSync(() => root.render(createElement(MarkdownView, { content: note, onOpenLink })))
+  let n = 0
+  return () => flushSync(() => root.render(createElement(MarkdownView, { content: edit(++n), onOpenLink })))
+}
 
 for (const paragraphs of [200, 2000]) {
   const note = longNote(paragraphs)
   describe(`a note of ${paragraphs} paragraphs, ${Math.round(note.length / 1024)} KiB`, () => {
     bench('rewrite the vault syntax', () => void preprocessMarkdown(note), options)
-    bench('render the page', () => void renderToStaticMarkup(createElement(MarkdownView, { content: note, onOpenLink: () => {} })), options)
+    bench('render the page', () => void renderToStaticMarkup(createElement(MarkdownView, { content: note, onOpenLink })), options)
+    bench('render again after an edit, in blocks', editedPage(note), options)
+    bench('render again after an edit, whole', editedPage(`${note}\n\n[定义]: https://example.com`), options)
   })
 }
