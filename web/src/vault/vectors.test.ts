@@ -87,6 +87,8 @@ function extractionCases(): unknown[] {
     '[[A|别名]] then [[a#小节]]',
     '![[img.png]] and [[img.png]]',
     '(#paren) （#全角） ，#逗号 。#句号 ；#分号 ;#semi :#colon ：#冒号',
+    // Lower-casing is context-sensitive for a final capital sigma: #ΟΔΟΣ becomes "οδος" with ς.
+    '#ΟΔΟΣ #ΣΑΣ-Σ #İstanbul',
   ]
   const generated = Array.from({ length: 400 }, () =>
     repeat(rand, 1, 8, () => pick(rand, [...WORDS, '']) + pick(rand, SEPARATORS) + pick(rand, LINK_PIECES)() + pick(rand, SEPARATORS)),
