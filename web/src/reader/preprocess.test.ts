@@ -11,6 +11,7 @@ describe('preprocessMarkdown', () => {
     ['![[跨\n行]]', '![[跨\n行]]'],
     ['#a、#b：#c', '[#a](/t/a)、[#b](/t/b)：[#c](/t/c)'],
     ['x#no #-no # no', 'x#no #-no # no'],
+    ['(#a) [跳到](#小节)', '([#a](/t/a)) [跳到](#小节)'],
     ['`[[a]]`#no ``` [[b]] ``` #yes', '`[[a]]`#no ``` [[b]] ``` [#yes](/t/yes)'],
     ['~~~\n#no\n', '~~~\n#no\n'],
   ])('%j', (input, output) => {

@@ -20,8 +20,9 @@ const VAULT_SYNTAX = new RegExp(
     String.raw`!\[\[([^\]|#\n\u0000]*)(?:#[^\]|\n\u0000]*)?(?:\|([^\]\n\u0000]*))?\]\]`,
     // 3: link target, 4: link alias.
     String.raw`(?<!!)\[\[([^\]|#\u0000]*)(?:#[^\]|\u0000]*)?(?:\|([^\]\u0000]*))?\]\]`,
-    // 5: tag name, after the start of the text, whitespace or one of these marks.
-    String.raw`(?<=^|[\s(（，。；;:：、])#([\p{L}\p{N}_][\p{L}\p{N}_/-]*)`,
+    // 5: tag name, after the start of the text, whitespace or one of these marks. A "(" right
+    // after "]" opens a link destination, where "#name" is an anchor in the page.
+    String.raw`(?<=^|[\s（，。；;:：、]|(?<!\])\()#([\p{L}\p{N}_][\p{L}\p{N}_/-]*)`,
   ].join('|'),
   'gu',
 )
