@@ -40,6 +40,9 @@ describe('searchNotes', () => {
     expect(whole.snippet).toBe('短 关键 文')
     const [noContent] = searchNotes([note('关键', { content: `# 标题\n${'字'.repeat(100)}` })], '关键')
     expect(noContent.snippet).toBe(`标题 ${'字'.repeat(77)}`)
+    // Emoji take two UTF-16 units; the cut still counts them as one character each.
+    const [emoji] = searchNotes([note('x', { content: `${'😀'.repeat(40)}关键${'🎉'.repeat(60)}` })], '关键')
+    expect(emoji.snippet).toBe(`…${'😀'.repeat(30)}关键${'🎉'.repeat(50)}…`)
   })
 
   test('boards are searched by their text, not their JSON', () => {

@@ -80,12 +80,28 @@ function countHits(haystack: string, needle: string, cap: number): number {
   return count
 }
 
+const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff
+
+// Characters are counted as code points, so a cut never splits an emoji or a rare CJK character
+// into half a surrogate pair.
+function stepBack(text: string, from: number, count: number): number {
+  let at = from
+  for (let n = 0; n < count && at > 0; n++) at -= at > 1 && isLowSurrogate(text.charCodeAt(at - 1)) ? 2 : 1
+  return at
+}
+
+function stepForward(text: string, from: number, count: number): number {
+  let at = from
+  for (let n = 0; n < count && at < text.length; n++) at += isLowSurrogate(text.charCodeAt(at + 1)) ? 2 : 1
+  return Math.min(at, text.length)
+}
+
 function snippetOf(entry: Searchable, hit: number, queryLength: number): string {
   if (hit === -1) return [...entry.text].slice(0, SNIPPET_PLAIN).join('')
   // Lower-casing keeps offsets for nearly all text; when it does not, cut the lower form instead.
   const text = entry.lower.length === entry.text.length ? entry.text : entry.lower
-  const start = Math.max(0, hit - SNIPPET_BEFORE)
-  const end = Math.min(text.length, hit + queryLength + SNIPPET_AFTER)
+  const start = stepBack(text, hit, SNIPPET_BEFORE)
+  const end = stepForward(text, hit + queryLength, SNIPPET_AFTER)
   return `${start > 0 ? '…' : ''}${text.slice(start, end).trim()}${end < text.length ? '…' : ''}`
 }
 
