@@ -56,16 +56,20 @@ export function NoteRoute({ asReader }: { asReader: boolean }) {
   return null
 }
 
-export function GraphRoute() {
-  const { projectPath } = useParams()
+/**
+ * The graph and the automation tab, for the whole vault or scoped to a project (`:scope`), named
+ * after the project when it is known.
+ */
+export function ProjectScopedRoute({ kind, title }: { kind: 'graph' | 'schedule'; title: (project: string) => string }) {
+  const { scope } = useParams()
   useEffect(() => {
-    if (projectPath === undefined) {
-      openTab('graph')
+    if (scope === undefined) {
+      openTab(kind)
       return
     }
-    const name = projectName(projectPath)
-    openTab('graph', projectPath, name ? text.graphTitle(name) : text.kindLabels.graph)
-  }, [projectPath])
+    const name = projectName(scope)
+    openTab(kind, scope, name ? title(name) : text.kindLabels[kind])
+  }, [kind, scope, title])
   return null
 }
 
@@ -90,19 +94,6 @@ export function ProjectRoute() {
   useEffect(() => {
     openTab('project', projectPath, projectName(projectPath) ?? projectPath)
   }, [projectPath])
-  return null
-}
-
-export function ScheduleRoute() {
-  const { scope } = useParams()
-  useEffect(() => {
-    if (scope === undefined) {
-      openTab('schedule')
-      return
-    }
-    const name = projectName(scope)
-    openTab('schedule', scope, name ? text.scheduleTitle(name) : text.kindLabels.schedule)
-  }, [scope])
   return null
 }
 

@@ -2,23 +2,26 @@ import { useState } from 'react'
 import { createBrowserRouter, RouterProvider, type RouteObject } from 'react-router-dom'
 import {
   AgentRoute,
-  GraphRoute,
   KindRoute,
   NoteRoute,
   NotFoundRoute,
   ProjectRoute,
+  ProjectScopedRoute,
   RedirectTo,
-  ScheduleRoute,
   SpaceRoute,
   TaskRoute,
   WorkspaceRoute,
 } from './RouteHandlers'
 import { ShellLayout } from './ShellLayout'
+import { text } from './text'
 
 /** Marks the catch-all route, whose page replaces the tab content. */
 export interface ShellRouteHandle {
   notFound?: boolean
 }
+
+const graphRoute = <ProjectScopedRoute kind="graph" title={text.graphTitle} />
+const scheduleRoute = <ProjectScopedRoute kind="schedule" title={text.scheduleTitle} />
 
 export const shellRoutes: RouteObject[] = [
   {
@@ -29,16 +32,16 @@ export const shellRoutes: RouteObject[] = [
       { path: 'space', element: <SpaceRoute /> },
       { path: 'notes/:noteId', element: <NoteRoute asReader={false} /> },
       { path: 'reader/:noteId', element: <NoteRoute asReader /> },
-      { path: 'graph', element: <GraphRoute /> },
-      { path: 'graph/:projectPath', element: <GraphRoute /> },
+      { path: 'graph', element: graphRoute },
+      { path: 'graph/:scope', element: graphRoute },
       { path: 'tasks', element: <TaskRoute /> },
       { path: 'tasks/:taskId', element: <TaskRoute /> },
       { path: 'harness', element: <RedirectTo to="/tasks" /> },
       { path: 'agent/harness', element: <RedirectTo to="/tasks" /> },
       { path: 'workspaces/:taskId', element: <WorkspaceRoute /> },
       { path: 'projects/:projectPath', element: <ProjectRoute /> },
-      { path: 'schedules', element: <ScheduleRoute /> },
-      { path: 'schedules/:scope', element: <ScheduleRoute /> },
+      { path: 'schedules', element: scheduleRoute },
+      { path: 'schedules/:scope', element: scheduleRoute },
       { path: 'approvals', element: <KindRoute kind="approval" /> },
       { path: 'agent/:section', element: <AgentRoute /> },
       { path: 'settings', element: <KindRoute kind="settings" /> },
