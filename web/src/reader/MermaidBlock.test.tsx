@@ -103,6 +103,18 @@ describe('diagram blocks', () => {
     expect(container.querySelector('[data-new]')).not.toBeNull()
   })
 
+  test('a paragraph written above a drawn diagram leaves it as it is', async () => {
+    const note = (line: string) => `${line}\n\n${fence('graph TD; A-->B')}\n\n后文`
+    const { container, rerender } = render(<MarkdownView content={note('前文')} onOpenLink={() => {}} />)
+    await waitForRenders(1)
+    await settle(0, { svg: '<svg data-diagram="1"></svg>' })
+    const drawn = container.querySelector('[data-diagram]')
+    rerender(<MarkdownView content={note('前文\n\n新写的一段')} onOpenLink={() => {}} />)
+    expect(container).toHaveTextContent('新写的一段')
+    expect(container.querySelector('[data-diagram]')).toBe(drawn)
+    expect(library.render).toHaveBeenCalledTimes(1)
+  })
+
   test('a syntax error shows the first line of the message and the source; the rest renders', async () => {
     const source = 'graph TD; A--'
     const { container } = render(<MarkdownView content={`前文\n\n${fence(source)}\n\n后文`} onOpenLink={() => {}} />)
