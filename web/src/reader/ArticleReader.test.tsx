@@ -1,11 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react'
 import { initialShellFeeds, publishShellFeeds, useShellFeeds } from '../app/shell/feeds'
 import { openTab } from '../app/workspaceOps'
-import { initialUiState, useUiStore } from '../app/uiStore'
-import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
+import { useUiStore } from '../app/uiStore'
+import { useWorkspaceStore } from '../app/workspaceStore'
 import { createNote, deleteNote, setNoteMeta, setSelection, useNotesStore } from '../vault'
 import { ArticleReader } from './ArticleReader'
 import { registerSelectionBar } from './selectionBar'
+import { resetStores } from './testStores'
 
 registerSelectionBar(({ noteId, rect }) => <div data-testid="bar">{`${noteId}:${rect.width}`}</div>)
 
@@ -16,21 +17,7 @@ let articleId: string
 
 beforeEach(() => {
   useShellFeeds.setState(initialShellFeeds(), true)
-  useWorkspaceStore.setState(initialWorkspaceState(), true)
-  useUiStore.setState(initialUiState(), true)
-  useNotesStore.setState(
-    {
-      notes: [],
-      versions: [],
-      selection: null,
-      lastSavedAt: null,
-      folders: [
-        { id: 'inbox', name: 'Inbox', parentId: null, order: 0, collapsed: false, kind: 'inbox' },
-        { id: 'articles', name: 'Articles', parentId: null, order: 1, collapsed: false },
-      ],
-    },
-    true,
-  )
+  resetStores([{ id: 'articles', name: 'Articles', parentId: null, order: 1, collapsed: false }])
   createNote({ title: '已有笔记', content: '引用 [[长文]]' })
   articleId = createNote({
     folderId: 'articles',

@@ -1,11 +1,11 @@
 import { act, createEvent, fireEvent, render, screen } from '@testing-library/react'
 import { bumpAssets, setVault } from '../app/workspaceOps'
-import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
-import { initialUiState, useUiStore } from '../app/uiStore'
+import { useWorkspaceStore } from '../app/workspaceStore'
 import { emptyBoardContent, emptyScene, serializeNativeBoard } from '../drawing'
-import { createNote, useNotesStore } from '../vault'
+import { createNote } from '../vault'
 import { resetAssetFailures } from './assetFailures'
 import { MarkdownView, type MarkdownViewProps } from './MarkdownView'
+import { resetStores } from './testStores'
 
 const stubs = vi.hoisted(() => ({
   exportSceneSvg: vi.fn(async (..._: unknown[]) => '<svg><a href="https://example.com/"><text>链接</text></a></svg>'),
@@ -27,18 +27,7 @@ const one = (root: Element, selector: string) => {
 }
 
 beforeEach(() => {
-  useWorkspaceStore.setState(initialWorkspaceState(), true)
-  useUiStore.setState(initialUiState(), true)
-  useNotesStore.setState(
-    {
-      notes: [],
-      versions: [],
-      selection: null,
-      lastSavedAt: null,
-      folders: [{ id: 'inbox', name: 'Inbox', parentId: null, order: 0, collapsed: false, kind: 'inbox' }],
-    },
-    true,
-  )
+  resetStores()
   resetAssetFailures()
   setVault({ mode: 'vault' })
 })
