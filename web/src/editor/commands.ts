@@ -13,24 +13,24 @@ export interface SlashCommand {
 
 const FENCE = '```'
 
-export const SLASH_COMMANDS: readonly SlashCommand[] = [
-  { id: 'h2', label: '二级标题', description: '插入章节标题', keywords: 'h2 标题 heading', snippet: '## $' },
-  { id: 'h3', label: '三级标题', description: '插入小节标题', keywords: 'h3 标题 heading', snippet: '### $' },
-  { id: 'bullet', label: '无序列表', description: '插入项目符号列表', keywords: 'list 列表 bullet', snippet: '- $' },
-  { id: 'todo', label: '任务清单', description: '插入可勾选待办', keywords: 'todo task 待办 任务', snippet: '- [ ] $' },
-  { id: 'quote', label: '引用', description: '插入引用块', keywords: 'quote 引用', snippet: '> $' },
-  { id: 'code', label: '代码块', description: '插入围栏代码块', keywords: 'code 代码', snippet: `${FENCE}ts\n$\n${FENCE}` },
-  {
-    id: 'table',
-    label: '表格',
-    description: '插入三列表格骨架',
-    keywords: 'table 表格',
-    snippet: '| 列 1 | 列 2 | 列 3 |\n| --- | --- | --- |\n| $ |  |  |',
-  },
-  { id: 'divider', label: '分割线', description: '插入水平分割线', keywords: 'divider hr 分割线', snippet: '\n---\n$' },
-  { id: 'wikilink', label: '双向链接', description: '链接到另一篇笔记', keywords: 'link wiki 链接 双链', snippet: '[[]]' },
-  { id: 'tag', label: '标签', description: '插入行内标签', keywords: 'tag 标签', snippet: '#$' },
-]
+const SNIPPETS: Record<keyof typeof text.slash, string> = {
+  h2: '## $',
+  h3: '### $',
+  bullet: '- $',
+  todo: '- [ ] $',
+  quote: '> $',
+  code: `${FENCE}ts\n$\n${FENCE}`,
+  table: text.tableSnippet,
+  divider: '\n---\n$',
+  wikilink: '[[]]',
+  tag: '#$',
+}
+
+export const SLASH_COMMANDS: readonly SlashCommand[] = (Object.keys(SNIPPETS) as (keyof typeof SNIPPETS)[]).map((id) => ({
+  id,
+  ...text.slash[id],
+  snippet: SNIPPETS[id],
+}))
 
 export function matchSlashCommands(query: string): SlashCommand[] {
   const q = query.toLowerCase()
@@ -127,31 +127,28 @@ export interface FormatCommand {
   effect: FormatEffect
 }
 
-export const FORMAT_COMMANDS: readonly FormatCommand[] = [
-  { id: 'h1', label: '一级标题', shortcut: '#', effect: { kind: 'prefix', prefix: '# ' } },
-  { id: 'h2', label: '二级标题', shortcut: '##', effect: { kind: 'prefix', prefix: '## ' } },
-  { id: 'bold', label: '加粗', shortcut: 'Ctrl+B', effect: { kind: 'wrap', prefix: '**', suffix: '**', placeholder: text.boldText } },
-  { id: 'italic', label: '斜体', shortcut: 'Ctrl+I', effect: { kind: 'wrap', prefix: '_', suffix: '_', placeholder: text.italicText } },
-  {
-    id: 'strike',
-    label: '删除线',
-    shortcut: 'Ctrl+Shift+X',
-    effect: { kind: 'wrap', prefix: '~~', suffix: '~~', placeholder: text.strikeText },
-  },
-  { id: 'code', label: '行内代码', effect: { kind: 'wrap', prefix: '`', suffix: '`', placeholder: text.codeText } },
-  { id: 'ul', label: '无序列表', effect: { kind: 'prefix', prefix: '- ' } },
-  { id: 'ol', label: '有序列表', effect: { kind: 'prefix', prefix: '1. ' } },
-  { id: 'todo', label: '任务清单', effect: { kind: 'prefix', prefix: '- [ ] ' } },
-  { id: 'quote', label: '引用', effect: { kind: 'prefix', prefix: '> ' } },
-  {
-    id: 'link',
-    label: '双向链接',
-    shortcut: 'Ctrl+K',
-    effect: { kind: 'wrap', prefix: '[[', suffix: ']]', placeholder: text.noteTitleText },
-  },
-  { id: 'attach', label: '插入附件', effect: { kind: 'attach' } },
-  { id: 'divider', label: '分割线', effect: { kind: 'block', text: '\n\n---\n\n' } },
+const FORMAT_EFFECTS: Array<[FormatCommandId, FormatEffect, string?]> = [
+  ['h1', { kind: 'prefix', prefix: '# ' }, '#'],
+  ['h2', { kind: 'prefix', prefix: '## ' }, '##'],
+  ['bold', { kind: 'wrap', prefix: '**', suffix: '**', placeholder: text.boldText }, 'Ctrl+B'],
+  ['italic', { kind: 'wrap', prefix: '_', suffix: '_', placeholder: text.italicText }, 'Ctrl+I'],
+  ['strike', { kind: 'wrap', prefix: '~~', suffix: '~~', placeholder: text.strikeText }, 'Ctrl+Shift+X'],
+  ['code', { kind: 'wrap', prefix: '`', suffix: '`', placeholder: text.codeText }],
+  ['ul', { kind: 'prefix', prefix: '- ' }],
+  ['ol', { kind: 'prefix', prefix: '1. ' }],
+  ['todo', { kind: 'prefix', prefix: '- [ ] ' }],
+  ['quote', { kind: 'prefix', prefix: '> ' }],
+  ['link', { kind: 'wrap', prefix: '[[', suffix: ']]', placeholder: text.noteTitleText }, 'Ctrl+K'],
+  ['attach', { kind: 'attach' }],
+  ['divider', { kind: 'block', text: '\n\n---\n\n' }],
 ]
+
+/** In the order the menu shows them. */
+export const FORMAT_COMMANDS: readonly FormatCommand[] = FORMAT_EFFECTS.map(([id, effect, shortcut]) => {
+  const command: FormatCommand = { id, label: text.formatLabels[id], effect }
+  if (shortcut) command.shortcut = shortcut
+  return command
+})
 
 export function formatTooltip(command: FormatCommand): string {
   return command.shortcut ? `${command.label} (${command.shortcut})` : command.label
