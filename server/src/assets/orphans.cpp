@@ -7,7 +7,6 @@
 
 #include "assets/kinds.h"
 #include "assets/lz_string.h"
-#include "trash/file_tree.h"
 #include "vault/atomic_write.h"
 #include "vault/paths.h"
 
@@ -56,7 +55,7 @@ void add_reference(std::string_view reference, std::set<std::string>& names) {
     if (c == '\\')
       c = '/';
   }
-  auto name = trash::last_segment(decoded);
+  auto name = vault::last_segment(decoded);
   if (!name.empty())
     names.emplace(name);
 }
@@ -141,8 +140,8 @@ OrphanScan scan_orphans(const std::string& root) {
   std::set<std::string> referenced;
   std::vector<Orphan> candidates;
   std::time_t now = std::time(nullptr);
-  trash::walk_files(root, "", trash::DotEntries::Skip, [&](const std::string& path, const struct stat& info) {
-    auto name = trash::last_segment(path);
+  vault::walk_files(root, "", vault::DotEntries::Skip, [&](const std::string& path, const struct stat& info) {
+    auto name = vault::last_segment(path);
     if (vault::has_note_extension(name)) {
       ++scan.notes_scanned;
       if (auto text = vault::read_file(vault::join_path(root, path)); !text.is_error())
@@ -152,7 +151,7 @@ OrphanScan scan_orphans(const std::string& root) {
     if (kind_of(name) == Kind::None || path.rfind("_trash/", 0) == 0)
       return;
     // A canvas file places other files on its board by path.
-    if (lower_extension(name) == "canvas") {
+    if (vault::lower_extension(name) == "canvas") {
       if (auto text = vault::read_file(vault::join_path(root, path)); !text.is_error())
         collect_referenced_names(text.value(), referenced);
     }

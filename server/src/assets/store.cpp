@@ -173,9 +173,9 @@ Result<StoredAsset> store_upload(vault::Vault& vault, events::Hub& hub, std::str
     touched.files.insert(stored.rel);
     return vault::write_file_atomically(vault::join_path(root, stored.rel), decoded.bytes);
   }));
-  stored.name = std::string(trash::last_segment(stored.rel));
+  stored.name = std::string(vault::last_segment(stored.rel));
   stored.size = decoded.bytes.size();
-  stored.mime_type = decoded.mime_type.empty() ? vault::asset_content_type(stored.name) : decoded.mime_type;
+  stored.mime_type = decoded.mime_type.empty() ? content_type_of(stored.name) : decoded.mime_type;
   hub.publish("asset-changed", "{}");
   return stored;
 }
@@ -209,7 +209,7 @@ Result<RenamedAsset> rename_asset(vault::Vault& vault, events::Hub& hub, std::st
     result.renamed = true;
     return {};
   }));
-  result.name = std::string(trash::last_segment(result.rel));
+  result.name = std::string(vault::last_segment(result.rel));
   if (result.renamed)
     hub.publish("asset-changed", "{}");
   return result;

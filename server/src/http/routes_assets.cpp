@@ -7,6 +7,7 @@
 
 #include "common/fd.h"
 #include "common/text.h"
+#include "assets/kinds.h"
 #include "http/routes.h"
 #include "vault/paths.h"
 
@@ -48,9 +49,9 @@ void register_asset_routes(httplib::Server& server, app::ServiceState& state) {
     const std::string& relative = found.value();
     // A page type opened from a note would run on the service's own origin; the sandbox takes
     // away its scripts and its origin.
-    if (vault::is_active_content(relative))
+    if (assets::is_active_content(relative))
       res.set_header("Content-Security-Policy", "sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'");
-    send_file(res, vault::join_path(vault->root(), relative), vault::asset_content_type(relative), "no-cache");
+    send_file(res, vault::join_path(vault->root(), relative), assets::content_type_of(relative), "no-cache");
   });
 }
 

@@ -58,13 +58,8 @@ Result<void> remove_contents(int dir_fd, const std::string& shown) {
 
 }  // namespace
 
-std::string_view last_segment(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view file_extension(std::string_view name) {
-  name = last_segment(name);
+  name = vault::last_segment(name);
   auto note = vault::note_extension(name);
   if (!note.empty() && note.size() < name.size())
     return note;
@@ -72,32 +67,6 @@ std::string_view file_extension(std::string_view name) {
   if (dot == std::string_view::npos || dot == 0)
     return {};
   return name.substr(dot);
-}
-
-void walk_files(const std::string& root, const std::string& relative, DotEntries dot_entries,
-                const std::function<void(const std::string&, const struct stat&)>& visit) {
-  DirHandle dir(::opendir(vault::join_path(root, relative).c_str()));
-  if (!dir)
-    return;
-  std::vector<std::string> folders;
-  while (auto* entry = ::readdir(dir.get())) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..")
-      continue;
-    if (name.front() == '.' && dot_entries == DotEntries::Skip)
-      continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string child = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
-    if (S_ISDIR(info.st_mode))
-      folders.push_back(std::move(child));
-    else if (S_ISREG(info.st_mode))
-      visit(child, info);
-  }
-  dir.reset();
-  for (auto& folder : folders)
-    walk_files(root, folder, dot_entries, visit);
 }
 
 Result<void> move_without_replacing(const std::string& from, const std::string& to) {

@@ -7,16 +7,9 @@
 
 #include "common/result.h"
 
-// File-tree work the trash and the attachments share: walking, moving without overwriting and
-// removing whole folders, none of which ever follows a symbolic link.
+// File-tree work the trash and the attachments share: moving without overwriting and removing
+// whole folders, neither of which ever follows a symbolic link (walking is `vault::walk_files`).
 namespace tolvaren::trash {
-
-enum class DotEntries { Skip, Include };
-
-/// Calls `visit` with the vault-relative path and the lstat of every regular file under
-/// `relative` (the whole vault for ""). Symbolic links are neither followed nor reported.
-void walk_files(const std::string& root, const std::string& relative, DotEntries dot_entries,
-                const std::function<void(const std::string&, const struct stat&)>& visit);
 
 /// rename(2) that fails with EEXIST instead of replacing what is at `to`.
 common::Result<void> move_without_replacing(const std::string& from, const std::string& to);
@@ -34,8 +27,5 @@ std::string restored_name(const std::string& path, const std::function<bool(cons
 /// The extension of a file name as the service treats it: a note extension when there is one,
 /// else from the last dot (never a leading one), else "".
 std::string_view file_extension(std::string_view name);
-
-/// Last segment of a `/`-separated path.
-std::string_view last_segment(std::string_view path);
 
 }  // namespace tolvaren::trash

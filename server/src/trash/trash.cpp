@@ -25,6 +25,9 @@ using common::Error;
 using common::ErrorCode;
 using common::Result;
 using Json = nlohmann::ordered_json;
+using vault::DotEntries;
+using vault::last_segment;
+using vault::walk_files;
 
 namespace {
 

@@ -1,11 +1,8 @@
 #include "vault/assets.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdlib>
 
@@ -33,41 +30,10 @@ Error not_found(std::string_view reference) {
   (void)reference;
 }
 
-std::string lower_extension(std::string_view path) {
-  auto slash = path.rfind('/');
-  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos)
-    return {};
-  std::string extension(name.substr(dot + 1));
-  for (auto& c : extension) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
-}
-
-void collect_names(const std::string& root, const std::string& relative,
-                   std::unordered_map<std::string, std::vector<std::string>>& paths_by_name) {
-  DIR* dir = ::opendir(join_path(root, relative).c_str());
-  if (!dir)
-    return;
-  std::vector<std::string> children;
-  while (auto* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.')
-      continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string child = relative.empty() ? std::string(entry->d_name) : relative + "/" + entry->d_name;
-    if (S_ISDIR(info.st_mode))
-      children.push_back(std::move(child));
-    else if (S_ISREG(info.st_mode))
-      paths_by_name[entry->d_name].push_back(std::move(child));
-  }
-  ::closedir(dir);
-  for (auto& child : children)
-    collect_names(root, child, paths_by_name);
+void collect_names(const std::string& root, std::unordered_map<std::string, std::vector<std::string>>& paths_by_name) {
+  walk_files(root, "", DotEntries::Skip, [&](const std::string& path, const struct stat&) {
+    paths_by_name[std::string(last_segment(path))].push_back(path);
+  });
 }
 
 std::size_t shared_folders(std::string_view path, std::string_view from) {
@@ -170,7 +136,7 @@ void AssetResolver::forget_names() {
 
 void AssetResolver::rebuild_names() {
   m_paths_by_name.clear();
-  collect_names(m_root, "", m_paths_by_name);
+  collect_names(m_root, m_paths_by_name);
   m_built = true;
   m_built_at = std::chrono::steady_clock::now();
 }
@@ -210,39 +176,6 @@ Result<std::string> AssetResolver::resolve(std::string_view reference, std::stri
     }
   }
   return not_found(reference);
-}
-
-std::string asset_content_type(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 37> kTypes = {{
-      {"png", "image/png"},       {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},       {"webp", "image/webp"},       {"avif", "image/avif"},
-      {"svg", "image/svg+xml"},   {"bmp", "image/bmp"},         {"ico", "image/x-icon"},
-      {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},         {"ogg", "audio/ogg"},
-      {"m4a", "audio/mp4"},       {"flac", "audio/flac"},       {"aac", "audio/aac"},
-      {"mp4", "video/mp4"},       {"webm", "video/webm"},       {"mov", "video/quicktime"},
-      {"ogv", "video/ogg"},       {"pdf", "application/pdf"},   {"json", "application/json; charset=utf-8"},
-      {"csv", "text/csv; charset=utf-8"}, {"txt", "text/plain; charset=utf-8"}, {"md", "text/markdown; charset=utf-8"},
-      {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"}, {"zip", "application/zip"},
-      {"gz", "application/gzip"}, {"tar", "application/x-tar"}, {"7z", "application/x-7z-compressed"},
-      {"doc", "application/msword"},
-      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"xls", "application/vnd.ms-excel"},
-      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"ppt", "application/vnd.ms-powerpoint"},
-      {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
-      {"excalidraw", "application/json; charset=utf-8"},
-  }};
-  auto extension = lower_extension(path);
-  for (auto& [known, type] : kTypes) {
-    if (known == extension)
-      return std::string(type);
-  }
-  return "application/octet-stream";
-}
-
-bool is_active_content(std::string_view path) {
-  auto extension = lower_extension(path);
-  return extension == "svg" || extension == "html" || extension == "htm" || extension == "xhtml" || extension == "xml";
 }
 
 }  // namespace tolvaren::vault

@@ -46,10 +46,4 @@ class AssetResolver {
   bool m_built = false;
 };
 
-/// The content type of an attachment, from its extension.
-std::string asset_content_type(std::string_view path);
-
-/// True for types a browser would run as a page (SVG, HTML): they are served sandboxed.
-bool is_active_content(std::string_view path);
-
 }  // namespace tolvaren::vault

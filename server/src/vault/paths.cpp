@@ -1,8 +1,11 @@
 #include "vault/paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "common/text.h"
@@ -117,6 +120,24 @@ std::string title_from_path(std::string_view path) {
   return std::string(name.substr(0, name.size() - extension.size()));
 }
 
+std::string_view last_segment(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string lower_extension(std::string_view path) {
+  auto name = last_segment(path);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0)
+    return {};
+  std::string extension(name.substr(dot + 1));
+  for (auto& c : extension) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
 std::string parent_of(std::string_view path) {
   auto slash = path.rfind('/');
   if (slash == std::string_view::npos)
@@ -143,6 +164,39 @@ std::string free_name(const std::string& path, const std::function<bool(const st
     std::string candidate = stem + " " + std::to_string(number) + std::string(extension);
     if (!taken(candidate))
       return candidate;
+  }
+}
+
+void walk_files(const std::string& root, const std::string& relative, DotEntries dot_entries,
+                const std::function<void(const std::string&, const struct stat&)>& visit_file,
+                const std::function<void(const std::string&)>& visit_folder) {
+  struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(join_path(root, relative).c_str()));
+  if (!dir)
+    return;
+  std::vector<std::string> folders;
+  while (auto* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    if (name.front() == '.' && dot_entries == DotEntries::Skip)
+      continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    std::string child = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+    if (S_ISDIR(info.st_mode))
+      folders.push_back(std::move(child));
+    else if (S_ISREG(info.st_mode))
+      visit_file(child, info);
+  }
+  dir.reset();
+  for (auto& folder : folders) {
+    if (visit_folder)
+      visit_folder(folder);
+    walk_files(root, folder, dot_entries, visit_file, visit_folder);
   }
 }
 

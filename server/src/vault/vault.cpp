@@ -28,16 +28,20 @@ constexpr std::size_t kReloadThreshold = 48;
 // whose two halves arrived in different batches).
 constexpr auto kRemovedGrace = std::chrono::seconds(3);
 
-std::optional<FileStamp> stamp_of(const std::string& absolute) {
-  struct stat info {};
-  if (::lstat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
+FileStamp stamp_from(const struct stat& info) {
   FileStamp stamp;
   stamp.device = info.st_dev;
   stamp.inode = info.st_ino;
   stamp.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   stamp.size = info.st_size;
   return stamp;
+}
+
+std::optional<FileStamp> stamp_of(const std::string& absolute) {
+  struct stat info {};
+  if (::lstat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return stamp_from(info);
 }
 
 std::int64_t mtime_ms(const FileStamp& stamp) { return stamp.mtime_ns / 1'000'000; }
@@ -88,37 +92,16 @@ std::string json_string(const std::string& text) {
 
 void walk(const std::string& root, const std::string& relative, std::vector<FileIdentity>& files,
           std::vector<FileStamp>& stamps, std::set<std::string>& folders) {
-  std::string absolute = join_path(root, relative);
-  DIR* dir = ::opendir(absolute.c_str());
-  if (!dir)
-    return;
-  std::vector<std::string> children;
-  while (auto* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.')
-      continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string child = relative.empty() ? std::string(entry->d_name) : relative + "/" + entry->d_name;
-    if (S_ISDIR(info.st_mode)) {
-      children.push_back(std::move(child));
-      continue;
-    }
-    if (!S_ISREG(info.st_mode) || !has_note_extension(entry->d_name))
-      continue;
-    FileStamp stamp;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    stamp.size = info.st_size;
-    files.push_back(FileIdentity{child, stamp.device, stamp.inode});
-    stamps.push_back(stamp);
-  }
-  ::closedir(dir);
-  for (auto& child : children) {
-    folders.insert(child);
-    walk(root, child, files, stamps, folders);
-  }
+  walk_files(
+      root, relative, DotEntries::Skip,
+      [&](const std::string& path, const struct stat& info) {
+        if (!has_note_extension(last_segment(path)))
+          return;
+        auto stamp = stamp_from(info);
+        files.push_back(FileIdentity{path, stamp.device, stamp.inode});
+        stamps.push_back(stamp);
+      },
+      [&](const std::string& folder) { folders.insert(folder); });
 }
 
 void add_folder_chain(std::set<std::string>& folders, const std::string& folder) {
@@ -449,8 +432,7 @@ Result<void> Vault::rearrange(const std::function<Result<void>(TouchedPaths&)>& 
   WatchBatch batch;
   // Only note files are indexed; attachments among the touched files are left to their owner.
   for (auto& file : touched.files) {
-    auto slash = file.rfind('/');
-    std::string_view name = slash == std::string::npos ? std::string_view(file) : std::string_view(file).substr(slash + 1);
+    auto name = last_segment(file);
     if (has_note_extension(name) && name.front() != '.')
       batch.files.insert(file);
   }
