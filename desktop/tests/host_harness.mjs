@@ -111,7 +111,12 @@ export function windowTitles(pid) {
 
 /** Closes a window as its close button would. */
 export function closeWindow(id) {
-  execFileSync(process.env.TOLVAREN_CLOSE_WINDOW, [id])
+  execFileSync(process.env.TOLVAREN_X_WINDOW, ['close', id])
+}
+
+/** Clicks the middle of a window as a user would. */
+export function clickWindow(id) {
+  execFileSync(process.env.TOLVAREN_X_WINDOW, ['click', id])
 }
 
 /** The shown top-level windows of process `pid`, as { id, title }. */

@@ -1,8 +1,9 @@
 import assert from 'node:assert/strict'
+import fs from 'node:fs'
 import path from 'node:path'
 import { describe, test } from 'node:test'
 
-import { fakeService, haveDisplay, isAlive, makePackage, servicePids, startHost, waitFor, windowTitles } from './host_harness.mjs'
+import { clickWindow, fakeService, haveDisplay, shownWindows, isAlive, makePackage, servicePids, startHost, waitFor, windowTitles } from './host_harness.mjs'
 
 describe('the host starts the service and opens the workspace', { skip: !haveDisplay, concurrency: true }, () => {
   test('captures output, passes the environment, absorbs a second launch and stops the service on SIGTERM', async () => {
@@ -149,6 +150,47 @@ http.createServer((req, res) => {
       await waitFor(() => reports().some((report) => report.origin === 'frame'), 5000, 'the frame to report')
       for (const report of reports().filter((report) => report.origin === 'frame'))
         assert.deepEqual(report.results, [{ what: 'frame', reply: JSON.stringify({ error: refused('app_identifier') }) }])
+      host.child.kill('SIGTERM')
+      assert.equal((await host.exited).code, 0)
+    } finally {
+      pkg.remove()
+    }
+  })
+
+  test('a link the page opens in a new window goes to the user\'s browser, not into the host', async () => {
+    const pkg = makePackage({
+      service: fakeService(`
+const linkPage = \`<!doctype html><body style="margin:0"><a href="https://example.invalid/outside?q=1" target="_blank"
+  style="display:block;width:100vw;height:100vh">outside</a>
+<script>window.open('mailto:nobody@example.invalid')</script>\`
+http.createServer((req, res) => {
+  if (req.url === '/api/health') return healthy(req, res)
+  res.writeHead(200, { 'content-type': 'text/html' })
+  res.end(linkPage)
+}).listen(port, '127.0.0.1')`),
+    })
+    // The user's browser: a handler for web and mail addresses in the temporary XDG folders.
+    const opened = path.join(pkg.dir, 'opened')
+    fs.mkdirSync(path.join(pkg.env.XDG_DATA_HOME, 'applications'))
+    fs.writeFileSync(path.join(pkg.env.XDG_DATA_HOME, 'applications', 'test-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Test browser\nExec=/bin/sh -c 'echo "$1" >> ${opened}' sh %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n')
+    fs.writeFileSync(path.join(pkg.env.XDG_CONFIG_HOME, 'mimeapps.list'), '[Default Applications]\n' +
+      ['http', 'https', 'mailto'].map((scheme) => `x-scheme-handler/${scheme}=test-browser.desktop\n`).join(''))
+    try {
+      const host = startHost(pkg)
+      const main = await waitFor(() => shownWindows(host.child.pid).find((w) => w.title === 'Tolvaren'), 15000, 'the main window')
+      const read = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8') : '')
+      await waitFor(async () => {
+        clickWindow(main.id)
+        await new Promise((resolve) => setTimeout(resolve, 300))
+        return read()
+      }, 10000, 'the browser to be asked')
+      await new Promise((resolve) => setTimeout(resolve, 300))
+      // The click reached the browser; the page's own window.open without a click did not.
+      assert.equal(read().trim().split('\n')[0], 'https://example.invalid/outside?q=1')
+      assert.ok(!read().includes('mailto:'), read())
+      assert.deepEqual(windowTitles(host.child.pid), ['Tolvaren'])
       host.child.kill('SIGTERM')
       assert.equal((await host.exited).code, 0)
     } finally {

@@ -128,6 +128,8 @@ class GtkWindowImpl final : public Window {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer);
 
   GtkApp& m_app;
   std::string m_key;
@@ -344,6 +346,7 @@ GtkWindowImpl::GtkWindowImpl(GtkApp& app, const WindowOptions& options, WebKitWe
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window), m_web_view.get());
   m_destroy_handler_id = g_signal_connect(m_window.get(), "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
+  g_signal_connect(m_web_view.get(), "decide-policy", G_CALLBACK(&GtkWindowImpl::on_decide_policy), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_web_view.get()), options.url.c_str());
   gtk_widget_show_all(m_window.get());
   gtk_window_present(window);
@@ -378,6 +381,25 @@ gboolean GtkWindowImpl::on_message(WebKitUserContentManager*, JSCValue* value, W
   auto answer =
       gtk::GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc_value_get_context(value), serialised.c_str()));
   webkit_script_message_reply_return_value(reply, answer.get());
+  return TRUE;
+}
+
+// A link the page opens in a new window (the workspace's links to the web) goes to the user's
+// browser: the host shows one window and never opens a second web view. Only web and mail
+// addresses, and only on a click, so a page cannot start other handlers or a stream of launches.
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  auto url = parse_url(uri ? uri : "");
+  bool outward = !url.is_error() && (url.value().scheme == "http" || url.value().scheme == "https" ||
+                                     url.value().scheme == "mailto");
+  if (outward && webkit_navigation_action_is_user_gesture(action))
+    g_app_info_launch_default_for_uri_async(url.value().text().c_str(), nullptr, nullptr, nullptr, nullptr);
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
