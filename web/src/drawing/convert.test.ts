@@ -6,7 +6,6 @@ import { isEnvelopeBoard, parseBoard } from './parse'
 import { serializeEnvelopeBoard, serializeEnvelopeFile, serializeNativeBoard } from './serialize'
 import { PNG, testFile, testScene } from './testScenes'
 
-const png = PNG
 const scene = testScene({
   elements: [
     { type: 'image', id: 'i1', fileId: 'att' },
@@ -28,10 +27,10 @@ describe('convertBoard', () => {
   })
 
   it('keeps an inline image listed only in the image section when going native', () => {
-    const envelope = serializeEnvelopeBoard({ ...scene, files: {} }, { previous: `## Embedded Files\ninl: ${png}\natt: [[附件/a.png]]\n` })
+    const envelope = serializeEnvelopeBoard({ ...scene, files: {} }, { previous: `## Embedded Files\ninl: ${PNG}\natt: [[附件/a.png]]\n` })
     const native = convertBoard(envelope, 'native')!
     const parsed = parseBoard(native.content)
-    expect(parsed.ok && parsed.scene.files.inl).toMatchObject({ id: 'inl', mimeType: 'image/png', dataURL: png })
+    expect(parsed.ok && parsed.scene.files.inl).toMatchObject({ id: 'inl', mimeType: 'image/png', dataURL: PNG })
     expect(readEmbeddedFiles(native.content)).toEqual([{ fileId: 'att', path: '附件/a.png' }])
   })
 

@@ -4,7 +4,6 @@ import { serializeEnvelopeBoard, serializeEnvelopeFile, serializeNativeBoard, se
 import { PNG, testFile, testScene } from './testScenes'
 import type { BoardScene } from './types'
 
-const png = PNG
 const scene = testScene({
   source: 'other-app',
   elements: [
@@ -35,13 +34,13 @@ const elementsJson = `  "elements": [
 const img2Json = `    "img2": {
       "id": "img2",
       "mimeType": "image/png",
-      "dataURL": "${png}",
+      "dataURL": "${PNG}",
       "created": 2
     }`
 const img1Json = `    "img1": {
       "id": "img1",
       "mimeType": "image/png",
-      "dataURL": "${png}",
+      "dataURL": "${PNG}",
       "created": 1
     },`
 
@@ -95,7 +94,7 @@ ${img2Json}
 }
 `)
     const parsed = parseBoard(serializeRawBoard(scene))
-    expect(parsed.ok && parsed.scene.files.img1.dataURL).toBe(png)
+    expect(parsed.ok && parsed.scene.files.img1.dataURL).toBe(PNG)
   })
 })
 
