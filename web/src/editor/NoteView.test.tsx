@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react'
 import { EditorView } from '@codemirror/view'
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { initialUiState, useUiStore } from '../app/uiStore'
-import { activateTab, openTab } from '../app/workspaceOps'
+import { activateTab, closeTab, openTab } from '../app/workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { createNote, useNotesStore } from '../vault'
 import { uploadFile } from '../vault/assets'
@@ -85,6 +85,16 @@ describe('drafts of the note view', () => {
     act(() => activateTab(secondTab))
     expect(noteOf(first).content).toBe('## Heading\n- [ ] task\n[[Two]]')
     expect(tabOf(firstTab).dirty).toBe(false)
+  })
+
+  it('saves the draft of a tab closed before its autosave ran', () => {
+    const id = createNote({ folderId: 'k', title: 'Closing', content: '' })
+    const tabId = openTab('note', id, 'Closing', undefined, undefined, 'edit')
+    render(<Active />)
+    typeAtEnd('typed just before closing')
+    act(() => closeTab(tabId))
+    expect(noteOf(id).content).toBe('typed just before closing')
+    expect(useWorkspaceStore.getState().saveState).toBe('saved')
   })
 
   it('shows the trash message for a trashed or missing note', () => {

@@ -26,7 +26,7 @@ import {
 } from '../vault'
 import { FORMAT_COMMANDS, formatTooltip, type FormatCommand } from './commands'
 import { MarkdownEditor, type MarkdownEditorHandle } from './MarkdownEditor'
-import { copyWikiLink, openRightPanel, openWikiLink, pickFiles, uploadAttachments } from './noteViewOps'
+import { copyWikiLink, openRightPanel, openWikiLink, pickFiles, saveClosedTabDraft, uploadAttachments } from './noteViewOps'
 import { SelectionBar } from './SelectionBar'
 import { text } from './text'
 import './noteView.css'
@@ -74,6 +74,15 @@ function useDraftAutosave(tabId: string, draft: string | undefined, dirty: boole
     return () => clearTimeout(timer)
   }, [tabId, draft, dirty])
   useEffect(() => () => saveTabDraft(tabId), [tabId])
+  useEffect(
+    () =>
+      useWorkspaceStore.subscribe((state, previous) => {
+        if (state.tabs.some((t) => t.id === tabId)) return
+        const closed = previous.tabs.find((t) => t.id === tabId)
+        if (closed) saveClosedTabDraft(closed)
+      }),
+    [tabId],
+  )
 }
 
 interface NotePathProps {

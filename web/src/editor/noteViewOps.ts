@@ -1,9 +1,9 @@
 // What the note view does beyond editing: following wiki links, copying a link, uploading
 // attachments and opening the right panel.
 import { toast } from '../app/uiOps'
-import { setRightSection } from '../app/workspaceOps'
-import type { RightSection } from '../app/workspaceStore'
-import { createNote, openNote, resolveWikiLink, useNotesStore, type NoteScope } from '../vault'
+import { setRightSection, setSaveState } from '../app/workspaceOps'
+import type { RightSection, TabRecord } from '../app/workspaceStore'
+import { createNote, markSaved, openNote, resolveWikiLink, updateContent, useNotesStore, type NoteScope } from '../vault'
 import { text } from './text'
 
 /** Opens the note the target resolves to in the scope, or creates it beside the current note. */
@@ -70,4 +70,18 @@ export function pickFiles(accept: string): Promise<File[]> {
     input.addEventListener('cancel', () => resolve([]), { once: true })
     input.click()
   })
+}
+
+/**
+ * Saves the draft of a tab that was closed before its autosave ran. Closing removes the tab, and
+ * with it the draft, before the view goes away, so the view saves from the tab as it was.
+ */
+export function saveClosedTabDraft(tab: TabRecord): void {
+  if (tab.kind !== 'note' || !tab.dirty || tab.draft === undefined || tab.refId === undefined) return
+  const note = useNotesStore.getState().notes.find((n) => n.id === tab.refId)
+  // A note moved to the trash keeps the text it had.
+  if (!note || note.trashedAt) return
+  updateContent(note.id, tab.draft)
+  markSaved()
+  setSaveState('saved')
 }
