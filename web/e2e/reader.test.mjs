@@ -2,20 +2,14 @@
 // a good and a broken diagram and both board layouts, read in the light and the dark theme.
 import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawn } from 'node:child_process'
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { createServer } from 'node:http'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
+import { mkdirSync } from 'node:fs'
+import { join } from 'node:path'
 import { deflateSync } from 'node:zlib'
-import { chromium } from 'playwright-core'
+import { launchBrowser, serviceMissing, startService } from './support.mjs'
 
-const REPO = fileURLToPath(new URL('../..', import.meta.url))
-// A runtime root as the package lays it out: `server/dorede.mjs` beside the binary, and `dist/`,
-// where the service finds the client when run from that folder.
-const RUNTIME = process.env.READER_E2E_RUNTIME ?? join(REPO, 'build/package/runtime')
-const LAUNCHER = join(RUNTIME, 'server/dorede.mjs')
+const missing = serviceMissing()
+if (missing) console.log(`# skipping the reader browser tests: ${missing}`)
+
 const SCREENS = process.env.READER_E2E_SCREENS
 const ARTICLE_PATH = 'Articles/阅读样例.md'
 
@@ -215,66 +209,24 @@ graph TD
 ![[信封画板]]
 `
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = createServer()
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address()
-      server.close(() => resolve(port))
-    })
-  })
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
-
-async function startService(root, vault) {
-  const port = await freePort()
-  const env = { PATH: process.env.PATH, HOME: join(root, 'home'), QUOB_PORT: String(port), QUOB_TOKEN: '', QUOB_VAULT: vault }
-  const child = spawn(process.execPath, [LAUNCHER, '--serve'], { cwd: RUNTIME, env, stdio: ['ignore', 'pipe', 'pipe'] })
-  const service = { child, base: `http://127.0.0.1:${port}`, log: '' }
-  child.stdout.on('data', (chunk) => (service.log += chunk))
-  child.stderr.on('data', (chunk) => (service.log += chunk))
-  const exited = new Promise((resolve) => child.on('exit', resolve))
-  service.stop = () => {
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM')
-    return exited
-  }
-  for (const started = Date.now(); Date.now() - started < 10000; await sleep(50)) {
-    if (child.exitCode !== null) throw new Error(`dorede exited early:\n${service.log}`)
-    const res = await fetch(`${service.base}/api/health`).catch(() => null)
-    if (res?.status === 200) return service
-  }
-  throw new Error(`dorede did not become healthy:\n${service.log}`)
-}
-
-function write(vault, path, content) {
-  mkdirSync(dirname(join(vault, path)), { recursive: true })
-  writeFileSync(join(vault, path), content)
-}
-
-describe('the article reader on a real vault', () => {
-  let root
+describe('the article reader on a real vault', { skip: missing ?? false }, () => {
   let service
   let browser
   let articleId
 
   before(async () => {
-    assert.ok(existsSync(LAUNCHER), 'the package is missing: run make package first')
-    assert.ok(existsSync(join(RUNTIME, 'dist/index.html')), `no client build in ${RUNTIME}/dist`)
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
-    root = mkdtempSync(join(tmpdir(), 'reader-e2e-'))
-    const vault = join(root, 'vault')
-    mkdirSync(join(root, 'home'), { recursive: true })
-    write(vault, ARTICLE_PATH, ARTICLE)
-    write(vault, 'Boards/原生画板.md', NATIVE_BOARD)
-    write(vault, 'Boards/信封画板.excalidraw.md', ENVELOPE_BOARD)
-    write(vault, '附件/diagram.png', png(480, 240))
-    write(vault, '附件/a b.png', png(240, 120))
-    write(vault, '附件/tone.wav', wav())
-    write(vault, '附件/report.pdf', pdf())
-    write(vault, '附件/clip.webm', await webm(browser))
-    service = await startService(root, vault)
-    const listing = await (await fetch(`${service.base}/api/vault`, { headers: { 'content-type': 'application/json' } })).json()
+    browser = await launchBrowser()
+    service = await startService({
+      [ARTICLE_PATH]: ARTICLE,
+      'Boards/原生画板.md': NATIVE_BOARD,
+      'Boards/信封画板.excalidraw.md': ENVELOPE_BOARD,
+      '附件/diagram.png': png(480, 240),
+      '附件/a b.png': png(240, 120),
+      '附件/tone.wav': wav(),
+      '附件/report.pdf': pdf(),
+      '附件/clip.webm': await webm(browser),
+    })
+    const listing = await (await fetch(`${service.url}/api/vault`)).json()
     articleId = listing.files.find((f) => f.path === ARTICLE_PATH)?.id
     assert.ok(articleId, `the article is not in the vault listing: ${JSON.stringify(listing.files.map((f) => f.path))}`)
   })
@@ -282,7 +234,6 @@ describe('the article reader on a real vault', () => {
   after(async () => {
     await browser?.close()
     await service?.stop()
-    if (root) rmSync(root, { recursive: true, force: true })
   })
 
   async function openReader(theme) {
@@ -297,20 +248,8 @@ describe('the article reader on a real vault', () => {
     const page = await context.newPage()
     const errors = []
     page.on('pageerror', (error) => errors.push(error))
-    const vaultLoaded = page.waitForResponse((res) => new URL(res.url()).pathname === '/api/vault' && res.ok())
-    await page.goto(`${service.base}/space`)
-    await vaultLoaded
-    // Route inside the running page once the notes store holds the vault: a route to a note the
-    // store does not know yet goes back to /space.
-    for (let attempt = 0; ; attempt++) {
-      await page.evaluate((path) => {
-        history.pushState(null, '', path)
-        dispatchEvent(new PopStateEvent('popstate'))
-      }, `/reader/${encodeURIComponent(articleId)}`)
-      const opened = await page.waitForSelector('.article-reader .note-body', { timeout: 500 }).catch(() => null)
-      if (opened) break
-      assert.ok(attempt < 20, 'the reader route never opened the article')
-    }
+    await page.goto(`${service.url}/reader/${encodeURIComponent(articleId)}`)
+    await page.waitForSelector('.article-reader .note-body')
     return { context, page, errors }
   }
 
