@@ -4,7 +4,7 @@ import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { distMissing, launchBrowser, openPage as openFreshPage, serviceMissing, setUpBrowserSuite, startService } from './support.mjs'
+import { distMissing, eventually, launchBrowser, openPage as openFreshPage, serviceMissing, setUpBrowserSuite, startService } from './support.mjs'
 
 // Set to a folder to keep screenshots of the frame in both themes.
 const SCREENS = process.env.TOLVAREN_SCREENS
@@ -14,6 +14,13 @@ describe('the frame without the local service', { skip: distMissing() ?? false }
   const openPage = (path = '/space') => openFreshPage(suite.browser, `${suite.server.url}${path}`, { mode: '浏览器存储' })
 
   const width = (locator) => locator.evaluate((el) => el.getBoundingClientRect().width)
+  // The frame renders the new width after the pointer events: wait for it instead of reading once.
+  const hasWidth = async (locator, px) => {
+    let last
+    await eventually(async () => (last = await width(locator)) === px, { message: `a width of ${px} px` }).catch(() => {
+      assert.fail(`expected a width of ${px} px, found ${last}`)
+    })
+  }
 
   async function drag(page, handle, dx) {
     const box = await handle.boundingBox()
@@ -41,15 +48,15 @@ describe('the frame without the local service', { skip: distMissing() ?? false }
     const { context, page } = await openPage()
     const explorer = page.getByTestId('explorer')
     await drag(page, page.getByRole('separator', { name: '调整文件导航宽度' }), -300)
-    assert.equal(await width(explorer), 200)
+    await hasWidth(explorer, 200)
     await drag(page, page.getByRole('separator', { name: '调整文件导航宽度' }), 60)
-    assert.equal(await width(explorer), 260)
+    await hasWidth(explorer, 260)
 
     await page.getByRole('button', { name: '展开右栏' }).click()
     const right = page.getByTestId('right-panel')
-    assert.equal(await width(right), 320)
+    await hasWidth(right, 320)
     await drag(page, page.getByRole('separator', { name: '调整右栏宽度' }), -400)
-    assert.equal(await width(right), 480)
+    await hasWidth(right, 480)
     await page.getByRole('button', { name: '收起右栏' }).click()
     await page.getByRole('button', { name: '展开右栏' }).waitFor()
     await context.close()
@@ -74,7 +81,7 @@ describe('the frame without the local service', { skip: distMissing() ?? false }
     const { context, page } = await openPage()
     const rail = page.getByRole('navigation', { name: '导航' })
     const column = rail.locator('xpath=..')
-    assert.equal(await width(column), 48)
+    await hasWidth(column, 48)
     await rail.getByRole('button', { name: '展开图标栏' }).click()
     await page.waitForFunction(() => document.querySelector('.shell__rail').getBoundingClientRect().width === 152)
     await rail.getByText('Agent 面板').waitFor()

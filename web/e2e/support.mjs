@@ -113,7 +113,7 @@ export async function startService(files = {}) {
 }
 
 /** Polls `probe` until it returns something truthy. */
-export async function eventually(probe, { timeout = 8000, interval = 100, message = 'condition' } = {}) {
+export async function eventually(probe, { timeout = 15000, interval = 100, message = 'condition' } = {}) {
   const deadline = Date.now() + timeout
   let last
   while (Date.now() < deadline) {

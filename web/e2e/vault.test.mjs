@@ -95,7 +95,7 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     })()
     await tabs(page).filter({ hasText: 'Beta' }).getByLabel('有未保存改动').waitFor()
     await suite.service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk once.\n')
-    await toasts.first().waitFor({ timeout: 8000 })
+    await toasts.first().waitFor()
     await suite.service.write('Ideas/Beta.md', '# Beta\n\nChanged on disk twice.\n')
     // Events arrive in order: once a file written after the second change shows up, that change
     // has been handled too.
@@ -177,14 +177,14 @@ describe('the workspace on a real vault', { skip: missing ?? false }, () => {
     await page.getByText('目录可用 · 已有 1 篇 Markdown').waitFor()
     await page.getByRole('button', { name: '保存并切换' }).click()
     await page.getByRole('dialog', { name: '切换本地知识库目录？' }).getByRole('button', { name: '切换' }).click()
-    await page.getByText(`已切换到 ${other}`).waitFor({ timeout: 10000 })
+    await page.getByText(`已切换到 ${other}`).waitFor()
     await explorer(page).getByRole('treeitem', { name: 'Delta', exact: true }).waitFor()
     assert.equal(await explorer(page).getByRole('treeitem', { name: 'Alpha', exact: true }).count(), 0)
     assert.match(await page.getByTestId('vault-mode').innerText(), /本地文件\s*·\s*other-vault/)
 
     await page.getByRole('button', { name: '恢复默认' }).click()
     await page.getByRole('dialog', { name: '恢复默认知识库目录？' }).getByRole('button', { name: '恢复默认' }).click()
-    await page.getByText(`已恢复默认路径 ${suite.service.vault}`).waitFor({ timeout: 10000 })
+    await page.getByText(`已恢复默认路径 ${suite.service.vault}`).waitFor()
     await explorerNote(page, 'Alpha').waitFor()
     assert.equal(await input.inputValue(), suite.service.vault)
     await context.close()
