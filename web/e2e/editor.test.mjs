@@ -93,6 +93,19 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     await context.close()
   })
 
+  it('saves what was typed when the tab is closed at once', async () => {
+    const { context, page } = await openPage()
+    await openNote(page, 'Beta')
+    await editor(page).click()
+    await page.keyboard.press('Control+End')
+    await page.keyboard.type('\nClosed right away.')
+    await tabs(page).filter({ hasText: 'Beta' }).getByRole('button', { name: '关闭标签' }).click()
+    await eventually(async () => (await service.read('Ideas/Beta.md')).includes('Second note.\n\nClosed right away.'), {
+      message: 'the typed text on disk',
+    })
+    await context.close()
+  })
+
   it('inserts a dropped file as an embed and refuses one over the size limit', async (t) => {
     // A service without the upload endpoint answers 404 to every upload.
     const probe = await fetch(`${service.url}/api/asset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })
