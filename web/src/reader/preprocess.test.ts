@@ -12,6 +12,7 @@ describe('preprocessMarkdown', () => {
     ['#a、#b：#c', '[#a](/t/a)、[#b](/t/b)：[#c](/t/c)'],
     ['x#no #-no # no', 'x#no #-no # no'],
     ['(#a) [跳到](#小节)', '([#a](/t/a)) [跳到](#小节)'],
+    ['[讨论 #42](https://example.com) #42', '[讨论 #42](https://example.com) [#42](/t/42)'],
     ['`[[a]]`#no ``` [[b]] ``` #yes', '`[[a]]`#no ``` [[b]] ``` [#yes](/t/yes)'],
     ['~~~\n#no\n', '~~~\n#no\n'],
   ])('%j', (input, output) => {

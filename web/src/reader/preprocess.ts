@@ -27,6 +27,10 @@ const VAULT_SYNTAX = new RegExp(
   'gu',
 )
 
+// The text of a Markdown link or image, `[text](`: a tag inside it would turn into a link
+// within the link and break both apart, so "#" there stays as written.
+const LINK_TEXT = /\[[^[\]\n\u0000]*\]\(/g
+
 function maskCodeRegions(text: string): string {
   return text.replace(CODE_REGION, (region) => MASK.repeat(region.length))
 }
@@ -76,14 +80,23 @@ function rewrite(match: string, groups: (string | undefined)[]): string {
  */
 export function preprocessMarkdown(text: string): string {
   const masked = maskCodeRegions(text)
+  const linkTexts = [...masked.matchAll(LINK_TEXT)].map((m) => [m.index, m.index + m[0].length] as const)
+  let next = 0
   let out = ''
   let at = 0
   for (const match of masked.matchAll(VAULT_SYNTAX)) {
     const start = match.index
     const end = start + match[0].length
     out += text.slice(at, start)
-    out += rewrite(text.slice(start, end), match.slice(1))
     at = end
+    if (match[5] !== undefined) {
+      while (next < linkTexts.length && linkTexts[next][1] <= start) next++
+      if (next < linkTexts.length && linkTexts[next][0] < start) {
+        out += text.slice(start, end)
+        continue
+      }
+    }
+    out += rewrite(text.slice(start, end), match.slice(1))
   }
   return out + text.slice(at)
 }
