@@ -101,7 +101,6 @@ function NotePath({ note, root, editing, setEditing }: NotePathProps) {
   useEffect(() => {
     if (editing) setTitle(note.title)
     // Only entering the field takes the current title; typing must not be reset.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [editing])
 
   function start() {
