@@ -310,8 +310,8 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
       insertSnippets(snippets) {
         const view = viewRef.current
         if (!view || snippets.length === 0) return
-        const spec = attachmentInsertion(view.state, view.state.selection.main.head, snippets)
-        view.dispatch(view.state.update(spec, { userEvent: 'input' }))
+        const edit = attachmentInsertion(view.state, view.state.selection.main.head, snippets)
+        view.dispatch(view.state.update(edit, { userEvent: 'input' }))
         view.focus()
       },
       view: () => viewRef.current,

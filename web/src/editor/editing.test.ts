@@ -119,12 +119,12 @@ describe('URL paste over a selection', () => {
     ['«a\nb»', 'https://a.com', null],
   ])('%j with %j', (doc, pasted, expected) => {
     const v = mount(doc)
-    const spec = urlPaste(v.state, pasted)
+    const edit = urlPaste(v.state, pasted)
     if (expected === null) {
-      expect(spec).toBeNull()
+      expect(edit).toBeNull()
       return
     }
-    v.dispatch(spec!)
+    v.dispatch(edit!)
     expect(shown(v)).toBe(expected)
   })
 

@@ -32,9 +32,9 @@ export function listContinuation(state: EditorState): TransactionSpec | null {
 }
 
 const continueList: Command = (view) => {
-  const spec = listContinuation(view.state)
-  if (!spec) return false
-  view.dispatch(view.state.update(spec, { userEvent: 'input' }))
+  const edit = listContinuation(view.state)
+  if (!edit) return false
+  view.dispatch(view.state.update(edit, { userEvent: 'input' }))
   return true
 }
 
@@ -77,10 +77,10 @@ export const urlPasteHandler = EditorView.domEventHandlers({
   paste(event, view) {
     const pasted = event.clipboardData?.getData('text/plain')
     if (!pasted) return false
-    const spec = urlPaste(view.state, pasted)
-    if (!spec) return false
+    const edit = urlPaste(view.state, pasted)
+    if (!edit) return false
     event.preventDefault()
-    view.dispatch(view.state.update(spec, { userEvent: 'input.paste' }))
+    view.dispatch(view.state.update(edit, { userEvent: 'input.paste' }))
     return true
   },
 })
