@@ -395,6 +395,27 @@ describe('reload events', () => {
     expect(FakeEventSource.open()).toHaveLength(1)
   })
 
+  it('holds a reload back while changes cannot be written, and reloads once they are', async () => {
+    await connect()
+    await vi.advanceTimersByTimeAsync(LOAD_GUARD_MS)
+    service.writeFailure = { status: 500, error: '磁盘已满' }
+    updateContent('n1', 'not on disk yet')
+    await afterWriteBack()
+    FakeEventSource.only().emit('vault-reload')
+    await vi.advanceTimersByTimeAsync(100)
+    expect(service.count('GET', '/api/vault')).toBe(1)
+    expect(note('n1').content).toBe('not on disk yet')
+
+    service.writeFailure = null
+    toggleFavorite('n2')
+    await afterWriteBack()
+    await settle()
+    expect(service.files.get('n1')!.content).toBe('not on disk yet')
+    expect(service.count('GET', '/api/vault')).toBe(2)
+    expect(useWorkspaceStore.getState().vault.mode).toBe('vault')
+    expect(note('n1').content).toBe('not on disk yet')
+  })
+
   it('reconnects on vault-changed only for another vault', async () => {
     await connect()
     FakeEventSource.only().emit('vault-changed', { vault: service.root })

@@ -132,6 +132,10 @@ export class VaultConnection {
   private inFlight = new Map<string, { path: string; hash: number }>()
   private passRunning = false
   private passRequested = false
+  /** The last pass could not write everything; the notes store holds changes the disk lacks. */
+  private writeFailed = false
+  /** A reload the disk asked for while changes could not be written; done once they are. */
+  private reloadDeferred = false
   private timer: ReturnType<typeof setTimeout> | undefined
   private unsubscribe: (() => void) | undefined
   private events: EventSource | undefined
@@ -155,6 +159,8 @@ export class VaultConnection {
     this.inFlight.clear()
     this.passRunning = false
     this.passRequested = false
+    this.writeFailed = false
+    this.reloadDeferred = false
 
     setVault({ mode: 'connecting' })
     const probe = await probeService()
@@ -302,6 +308,17 @@ export class VaultConnection {
         }
       }
     }
+    if (this.isAttempt(attempt) && this.reloadDeferred && !this.writeFailed) {
+      this.reloadDeferred = false
+      void this.reconnect()
+    }
+  }
+
+  // A reload replaces the notes with the disk's. While some change cannot be written that would
+  // throw it away, so the reload waits for the first pass that gets everything out.
+  private reloadWhenWritten(): void {
+    if (this.writeFailed) this.reloadDeferred = true
+    else void this.reconnect()
   }
 
   private canWrite(attempt: number): boolean {
@@ -327,9 +344,13 @@ export class VaultConnection {
         this.baselines.delete(id)
         this.forgetWarnings(id)
       }
+      if (this.isAttempt(attempt)) this.writeFailed = false
     } catch (error) {
       // The notes not yet written stay different from their baselines; the next pass retries.
-      if (this.isAttempt(attempt)) setVault({ mode: 'error', message: errorMessage(error) })
+      if (this.isAttempt(attempt)) {
+        this.writeFailed = true
+        setVault({ mode: 'error', message: errorMessage(error) })
+      }
     }
   }
 
@@ -507,7 +528,7 @@ export class VaultConnection {
     const flushThenReload = () => {
       if (!afterLoadGuard()) return
       void this.flush().then(() => {
-        if (live()) void this.reconnect()
+        if (live()) this.reloadWhenWritten()
       })
     }
     on('vault-reload', flushThenReload)
@@ -517,7 +538,7 @@ export class VaultConnection {
         await runServiceHook('refreshProjects')
         if (!live()) return
         await this.flush()
-        if (live()) void this.reconnect()
+        if (live()) this.reloadWhenWritten()
       })()
     })
     on('asset-changed', () => bumpAssets())

@@ -85,7 +85,8 @@ describe('switching the vault', () => {
     const outcome = await runVaultChange(change, link)
     expect(outcome).toEqual({ ok: false, message: '磁盘已满' })
     expect(change).not.toHaveBeenCalled()
-    expect(steps).not.toContain('suspend')
+    // A reload would replace the unwritten changes with the disk's text.
+    expect(steps).toEqual(['drafts', 'flush'])
   })
 
   it('falls back to the change answer when the re-read fails', async () => {

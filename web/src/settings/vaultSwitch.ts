@@ -21,9 +21,10 @@ function failed(message: string): Error {
 
 /**
  * Runs one vault change (PUT or DELETE of the setting) between suspending and reconnecting the
- * vault connection. On any failure the connection is reconnected once more.
+ * vault connection. A failure once the connection is suspended reconnects it once more.
  */
 export async function runVaultChange(change: () => Promise<Outcome<VaultSettings>>, link: VaultLink): Promise<SwitchOutcome> {
+  let suspended = false
   try {
     link.flushDirtyDrafts()
     const wasMirroring = link.connection().mode === 'vault'
@@ -33,6 +34,7 @@ export async function runVaultChange(change: () => Promise<Outcome<VaultSettings
     const afterFlush = link.connection()
     if (wasMirroring && afterFlush.mode === 'error') throw failed(afterFlush.message || text.reloadFailed)
     link.suspendVault()
+    suspended = true
     const changed = await change()
     if (!changed.ok) throw failed(changed.failure.message)
     await link.reconnectVault()
@@ -41,10 +43,14 @@ export async function runVaultChange(change: () => Promise<Outcome<VaultSettings
     const reread = await readVaultSettings()
     return { ok: true, settings: reread.ok ? reread.value : changed.value }
   } catch (error) {
-    try {
-      await link.reconnectVault()
-    } catch {
-      // The failure already reported is the one the user needs.
+    // Before the suspension nothing has changed, and a reload would replace the changes that
+    // could not be written with the disk's text: the connection goes on trying to write them.
+    if (suspended) {
+      try {
+        await link.reconnectVault()
+      } catch {
+        // The failure already reported is the one the user needs.
+      }
     }
     return { ok: false, message: error instanceof Error && error.message ? error.message : text.reloadFailed }
   }
