@@ -7,6 +7,7 @@
 
 #include "assets/kinds.h"
 #include "assets/lz_string.h"
+#include "common/percent.h"
 #include "vault/atomic_write.h"
 #include "vault/paths.h"
 
@@ -15,31 +16,6 @@ namespace tolvaren::assets {
 namespace {
 
 constexpr std::time_t kUploadGraceSeconds = 10 * 60;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t char_idx = 0; char_idx < text.size(); ++char_idx) {
-    if (text[char_idx] == '%' && char_idx + 2 < text.size() && hex_value(text[char_idx + 1]) >= 0 &&
-        hex_value(text[char_idx + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[char_idx + 1]) * 16 + hex_value(text[char_idx + 2])));
-      char_idx += 2;
-      continue;
-    }
-    out.push_back(text[char_idx]);
-  }
-  return out;
-}
 
 void add_reference(std::string_view reference, std::set<std::string>& names) {
   auto cut = reference.find_first_of("|#?");
@@ -50,7 +26,7 @@ void add_reference(std::string_view reference, std::set<std::string>& names) {
     reference.remove_prefix(1);
   if (!reference.empty() && reference.back() == '>')
     reference.remove_suffix(1);
-  std::string decoded = percent_decoded(reference);
+  std::string decoded = common::percent_decoded(reference);
   for (auto& c : decoded) {
     if (c == '\\')
       c = '/';

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "assets/kinds.h"
+#include "common/percent.h"
 #include "common/text.h"
 #include "trash/file_tree.h"
 #include "vault/assets.h"
@@ -30,16 +31,6 @@ int base64_value(unsigned char c) {
     return 62;
   if (c == '/' || c == '_')
     return 63;
-  return -1;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
   return -1;
 }
 
@@ -117,16 +108,7 @@ Result<DecodedDataUrl> decode_data_url(std::string_view data_url, std::size_t la
       }
     }
   } else {
-    for (std::size_t char_idx = 0; char_idx < payload.size(); ++char_idx) {
-      char c = payload[char_idx];
-      if (c == '%' && char_idx + 2 < payload.size() && hex_value(payload[char_idx + 1]) >= 0 &&
-          hex_value(payload[char_idx + 2]) >= 0) {
-        decoded.bytes.push_back(static_cast<char>(hex_value(payload[char_idx + 1]) * 16 + hex_value(payload[char_idx + 2])));
-        char_idx += 2;
-        continue;
-      }
-      decoded.bytes.push_back(c);
-    }
+    decoded.bytes = common::percent_decoded(payload);
   }
   if (decoded.bytes.size() > largest)
     return Error{ErrorCode::TooLarge, std::string(text::kAssetTooLarge), "upload " + std::to_string(decoded.bytes.size())};

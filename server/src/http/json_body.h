@@ -2,6 +2,7 @@
 
 // Private to http/: reading the JSON object a POST sends.
 
+#include <array>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,21 @@ inline common::Result<std::string> string_field(const nlohmann::json& body, cons
   if (it == body.end() || !it->is_string())
     return common::Error{common::ErrorCode::BadRequest, text::missing_field(name), ""};
   return it->get<std::string>();
+}
+
+/// The string fields `names` of `body`, in order, or a 400 for the first that is missing.
+template <std::size_t N>
+common::Result<std::array<std::string, N>> string_fields(const nlohmann::json& body, const std::array<const char*, N>& names) {
+  std::array<std::string, N> values;
+  for (std::size_t field_idx = 0; field_idx < N; ++field_idx)
+    values[field_idx] = TRY(string_field(body, names[field_idx]));
+  return values;
+}
+
+/// The same for a request body, with a 400 for a body that is no JSON object.
+template <std::size_t N>
+common::Result<std::array<std::string, N>> request_fields(std::string_view body, const std::array<const char*, N>& names) {
+  return string_fields(TRY(parse_json_object(body)), names);
 }
 
 inline std::string dump_json(const nlohmann::json& json) {

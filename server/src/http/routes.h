@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 
 #include "app/service_state.h"
@@ -16,6 +17,9 @@ inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void send_error(httplib::Response& res, const common::Error& error);
 void send_json(httplib::Response& res, std::string body, int status = 200);
+
+/// The vault in use, or null after answering 503 while it is still loading.
+std::shared_ptr<vault::Vault> loaded_vault(const app::ServiceState& state, httplib::Response& res);
 
 /// Streams a file (no copy, no compression); the library answers Range requests with 206.
 void send_file(httplib::Response& res, const std::string& path, const std::string& content_type,

@@ -38,9 +38,9 @@ void send_file(httplib::Response& res, const std::string& path, const std::strin
 
 void register_asset_routes(httplib::Server& server, app::ServiceState& state) {
   server.Get("/api/asset", [&state](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, Error{ErrorCode::Unavailable, std::string(text::kVaultLoading), ""});
+      return;
     if (!req.has_param("name"))
       return send_error(res, Error{ErrorCode::BadRequest, text::missing_field("name"), ""});
     auto found = vault->assets().resolve(req.get_param_value("name"), req.get_param_value("from"));

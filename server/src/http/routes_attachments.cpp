@@ -15,33 +15,25 @@ using common::Error;
 using common::ErrorCode;
 using Json = nlohmann::json;
 
-namespace {
-
-Error not_ready() { return Error{ErrorCode::Unavailable, std::string(text::kVaultLoading), ""}; }
-
-}  // namespace
-
 void register_attachment_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub) {
   server.Post("/api/asset", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto body = parse_json_object(req.body);
     if (body.is_error())
       return send_error(res, body.error());
-    auto name = string_field(body.value(), "name");
-    if (name.is_error())
-      return send_error(res, name.error());
-    auto data_url = string_field(body.value(), "dataURL");
-    if (data_url.is_error())
-      return send_error(res, data_url.error());
+    auto fields = string_fields(body.value(), std::array{"name", "dataURL"});
+    if (fields.is_error())
+      return send_error(res, fields.error());
+    auto& [name, data_url] = fields.value();
     std::optional<std::string> dir;
     if (auto it = body.value().find("dir"); it != body.value().end() && !it->is_null()) {
       if (!it->is_string())
         return send_error(res, Error{ErrorCode::BadRequest, text::missing_field("dir"), ""});
       dir = it->get<std::string>();
     }
-    auto stored = assets::store_upload(*vault, hub, name.value(), data_url.value(), dir);
+    auto stored = assets::store_upload(*vault, hub, name, data_url, dir);
     if (stored.is_error())
       return send_error(res, stored.error());
     auto& asset = stored.value();
@@ -49,19 +41,14 @@ void register_attachment_routes(httplib::Server& server, app::ServiceState& stat
   });
 
   server.Post("/api/asset/rename", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
-    auto body = parse_json_object(req.body);
-    if (body.is_error())
-      return send_error(res, body.error());
-    auto path = string_field(body.value(), "path");
-    if (path.is_error())
-      return send_error(res, path.error());
-    auto name = string_field(body.value(), "name");
-    if (name.is_error())
-      return send_error(res, name.error());
-    auto renamed = assets::rename_asset(*vault, hub, path.value(), name.value());
+      return;
+    auto fields = request_fields(req.body, std::array{"path", "name"});
+    if (fields.is_error())
+      return send_error(res, fields.error());
+    auto& [path, name] = fields.value();
+    auto renamed = assets::rename_asset(*vault, hub, path, name);
     if (renamed.is_error())
       return send_error(res, renamed.error());
     auto& asset = renamed.value();
@@ -69,9 +56,9 @@ void register_attachment_routes(httplib::Server& server, app::ServiceState& stat
   });
 
   server.Get("/api/assets/orphans", [&state](const httplib::Request&, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto scan = assets::scan_orphans(vault->root());
     Json orphans = Json::array();
     for (auto& orphan : scan.orphans)
@@ -83,9 +70,9 @@ void register_attachment_routes(httplib::Server& server, app::ServiceState& stat
   });
 
   server.Post("/api/assets/orphans/trash", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto body = parse_json_object(req.body);
     if (body.is_error())
       return send_error(res, body.error());

@@ -43,18 +43,18 @@ int status_for(const clip::ClipFailure& failure) {
 void register_clip_routes(httplib::Server& server, app::ServiceState& state, events::Hub&) {
   auto settings = std::make_shared<clip::ClipSettings>(settings_from_environment());
   server.Post("/api/clip", [&state, settings](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, Error{ErrorCode::Unavailable, std::string(text::kVaultLoading), ""});
+      return;
     auto body = parse_json_object(req.body);
     if (body.is_error())
       return send_error(res, body.error());
-    auto url = string_field(body.value(), "url");
-    if (url.is_error())
-      return send_error(res, url.error());
+    auto fields = string_fields(body.value(), std::array{"url"});
+    if (fields.is_error())
+      return send_error(res, fields.error());
     auto stub = body.value().find("allowStub");
     bool allow_stub = stub != body.value().end() && stub->is_boolean() && stub->get<bool>();
-    auto outcome = clip::clip_page(*vault, url.value(), allow_stub, *settings);
+    auto outcome = clip::clip_page(*vault, fields.value()[0], allow_stub, *settings);
     if (auto* clipped = std::get_if<clip::Clipped>(&outcome)) {
       Json answer = {{"note", Json::parse(clipped->note_json)}, {"warnings", clipped->warnings}};
       return send_json(res, dump_json(answer));

@@ -13,17 +13,15 @@ using Json = nlohmann::json;
 
 namespace {
 
-Error not_ready() { return Error{ErrorCode::Unavailable, std::string(text::kVaultLoading), ""}; }
-
 Json batch_object(const trash::Batch& batch) { return Json::parse(trash::batch_json(batch)); }
 
 }  // namespace
 
 void register_trash_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub) {
   server.Get("/api/trash", [&state](const httplib::Request&, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto batches = trash::list_batches(*vault);
     if (batches.is_error())
       return send_error(res, batches.error());
@@ -34,16 +32,13 @@ void register_trash_routes(httplib::Server& server, app::ServiceState& state, ev
   });
 
   server.Post("/api/folder/trash", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
-    auto body = parse_json_object(req.body);
-    if (body.is_error())
-      return send_error(res, body.error());
-    auto path = string_field(body.value(), "path");
-    if (path.is_error())
-      return send_error(res, path.error());
-    auto moved = trash::trash_folder(*vault, hub, path.value());
+      return;
+    auto fields = request_fields(req.body, std::array{"path"});
+    if (fields.is_error())
+      return send_error(res, fields.error());
+    auto moved = trash::trash_folder(*vault, hub, fields.value()[0]);
     if (moved.is_error())
       return send_error(res, moved.error());
     auto& result = moved.value();
@@ -56,25 +51,22 @@ void register_trash_routes(httplib::Server& server, app::ServiceState& state, ev
   });
 
   server.Post("/api/trash/restore", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
-    auto body = parse_json_object(req.body);
-    if (body.is_error())
-      return send_error(res, body.error());
-    auto id = string_field(body.value(), "id");
-    if (id.is_error())
-      return send_error(res, id.error());
-    auto restored = trash::restore_batch(*vault, hub, id.value());
+      return;
+    auto fields = request_fields(req.body, std::array{"id"});
+    if (fields.is_error())
+      return send_error(res, fields.error());
+    auto restored = trash::restore_batch(*vault, hub, fields.value()[0]);
     if (restored.is_error())
       return send_error(res, restored.error());
     send_json(res, dump_json(Json{{"restored", restored.value().restored}, {"renamed", restored.value().renamed}}));
   });
 
   server.Delete("/api/trash/batch", [&state, &hub](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto id = req.get_param_value("id");
     if (id.empty())
       return send_error(res, Error{ErrorCode::BadRequest, text::missing_field("id"), ""});
@@ -85,9 +77,9 @@ void register_trash_routes(httplib::Server& server, app::ServiceState& state, ev
   });
 
   server.Delete("/api/trash", [&state, &hub](const httplib::Request&, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto emptied = trash::empty_trash(*vault, hub);
     if (emptied.is_error())
       return send_error(res, emptied.error());

@@ -16,30 +16,28 @@ namespace {
 
 constexpr auto kKeepAlive = std::chrono::seconds(15);
 
-Error not_ready() { return Error{ErrorCode::Unavailable, std::string(text::kVaultLoading), ""}; }
-
 }  // namespace
 
 void register_vault_routes(httplib::Server& server, app::ServiceState& state, events::Hub& hub) {
   server.Get("/api/health", [&state](const httplib::Request&, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     Json body = {{"name", "dorede"}, {"vault", vault->root()}, {"notes", vault->note_count()}};
     send_json(res, body.dump(-1, ' ', false, Json::error_handler_t::replace));
   });
 
   server.Get("/api/vault", [&state](const httplib::Request&, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     send_json(res, vault->listing_json());
   });
 
   server.Put("/api/note", [&state](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto request = parse_put_note(req.body);
     if (request.is_error())
       return send_error(res, request.error());
@@ -56,9 +54,9 @@ void register_vault_routes(httplib::Server& server, app::ServiceState& state, ev
   });
 
   server.Delete("/api/note", [&state](const httplib::Request& req, httplib::Response& res) {
-    auto vault = state.vault();
+    auto vault = loaded_vault(state, res);
     if (!vault)
-      return send_error(res, not_ready());
+      return;
     auto id = req.get_param_value("id");
     if (id.empty())
       return send_error(res, Error{ErrorCode::BadRequest, text::missing_field("id"), ""});

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
+#include "common/text.h"
 #include "http/routes.h"
 
 namespace tolvaren::http {
@@ -39,6 +40,13 @@ void send_error(httplib::Response& res, const common::Error& error) {
     common::log_line("HTTP " + std::to_string(status) + " " + error.message + (error.detail.empty() ? "" : "（" + error.detail + "）"));
   nlohmann::json body = {{"error", error.message}};
   send_json(res, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
+}
+
+std::shared_ptr<vault::Vault> loaded_vault(const app::ServiceState& state, httplib::Response& res) {
+  auto vault = state.vault();
+  if (!vault)
+    send_error(res, common::Error{common::ErrorCode::Unavailable, std::string(text::kVaultLoading), ""});
+  return vault;
 }
 
 void send_json(httplib::Response& res, std::string body, int status) {
