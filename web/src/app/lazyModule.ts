@@ -1,4 +1,4 @@
-import { lazy, type ComponentType } from 'react'
+import { createElement, lazy, type ComponentType } from 'react'
 
 /** Files a lazily loaded module needs beside its own chunk, fetched in parallel before it. */
 export interface ModuleDependencies {
@@ -37,7 +37,11 @@ function preloadStyle(url: string): Promise<void> {
     link.rel = 'stylesheet'
     link.href = href
     link.addEventListener('load', () => resolve())
-    link.addEventListener('error', () => reject(new Error(`Unable to preload CSS for ${url}`)))
+    link.addEventListener('error', () => {
+      // A failed sheet must not count as present when the load is tried again.
+      link.remove()
+      reject(new Error(`Unable to preload CSS for ${url}`))
+    })
     document.head.appendChild(link)
   })
 }
@@ -53,10 +57,33 @@ export async function loadModule<T>(importer: () => Promise<T>, dependencies: Mo
   return importer()
 }
 
+// Resets of views whose load failed. React keeps a failed lazy load for good, so the error
+// boundary's retry asks for fresh ones; until then the failure stays on screen.
+const failedViews = new Set<() => void>()
+
+/** Lets every view whose load failed fetch its module again on its next render. */
+export function retryFailedLoads(): void {
+  const resets = [...failedViews]
+  failedViews.clear()
+  for (const reset of resets) reset()
+}
+
 /** A component loaded on first render; wrap it in `<Suspense>` under a `ViewErrorBoundary`. */
 export function lazyView<P extends object>(
   importer: () => Promise<{ default: ComponentType<P> }>,
   dependencies?: ModuleDependencies,
-) {
-  return lazy(() => loadModule(importer, dependencies))
+): ComponentType<P> {
+  const fresh = () =>
+    lazy(() =>
+      loadModule(importer, dependencies).catch((err: unknown) => {
+        failedViews.add(() => {
+          current = fresh()
+        })
+        throw err
+      }),
+    )
+  let current = fresh()
+  return function LazyView(props: P) {
+    return createElement(current, props)
+  }
 }

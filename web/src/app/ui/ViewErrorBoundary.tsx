@@ -1,4 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react'
+import { retryFailedLoads } from '../lazyModule'
 import { text } from '../text'
 import { Button } from './Button'
 
@@ -31,7 +32,10 @@ export class ViewErrorBoundary extends Component<ViewErrorBoundaryProps, State> 
     console.error('[Tolvaren] 界面渲染失败', error, info.componentStack)
   }
 
-  private retry = () => this.setState(NO_ERROR)
+  private retry = () => {
+    retryFailedLoads()
+    this.setState(NO_ERROR)
+  }
 
   render() {
     if (this.state.error === null) return this.props.children
