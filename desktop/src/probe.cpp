@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "shell/socket_io.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -54,24 +55,6 @@ bool connect_with_timeout(int fd, std::uint16_t port, std::chrono::milliseconds 
   return true;
 }
 
-void set_io_timeouts(int fd, std::chrono::milliseconds timeout) {
-  timeval value{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
-}
-
-bool send_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR)
-      continue;
-    if (sent <= 0)
-      return false;
-    data.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string health_request(std::uint16_t port) {
@@ -90,8 +73,8 @@ std::string probe_once(std::uint16_t port, const ProbeTiming& timing) {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (socket.get() < 0 || !connect_with_timeout(socket.get(), port, timing.connect_timeout))
     return {};
-  set_io_timeouts(socket.get(), timing.io_timeout);
-  if (!send_all(socket.get(), health_request(port)))
+  shell::set_socket_timeouts(socket.get(), timing.io_timeout);
+  if (!shell::send_all(socket.get(), health_request(port)))
     return {};
   std::string answer;
   char buffer[kLargestRead];

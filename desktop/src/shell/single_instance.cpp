@@ -13,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "socket_io.h"
+
 namespace tolvaren::shell {
 
 namespace {
 
-constexpr int kHandOverTimeoutMs = 2000;
+constexpr std::chrono::milliseconds kHandOverTimeout{2000};
 
 bool fill_address(const std::filesystem::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
@@ -26,24 +28,6 @@ bool fill_address(const std::filesystem::path& path, sockaddr_un& address) {
   if (text.size() >= sizeof address.sun_path)
     return false;
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
-}
-
-void set_timeouts(int fd, int milliseconds) {
-  timeval timeout{milliseconds / 1000, (milliseconds % 1000) * 1000};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-}
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t written = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
   return true;
 }
 
@@ -61,9 +45,9 @@ Forward forward_to_running_instance(const std::filesystem::path& socket_path, co
     ::close(fd);
     return error == ECONNREFUSED || error == ENOENT ? Forward::NobodyListening : Forward::Failed;
   }
-  set_timeouts(fd, kHandOverTimeoutMs);
+  set_socket_timeouts(fd, kHandOverTimeout);
   nlohmann::json message = {{"arguments", request.arguments}, {"cwd", request.cwd}};
-  bool sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  bool sent = send_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   char acknowledgement = 0;
   bool acknowledged = sent && ::recv(fd, &acknowledgement, 1, 0) == 1;
   ::close(fd);
@@ -96,7 +80,7 @@ bool peer_is_same_user(int fd) {
 }
 
 std::optional<LaunchRequest> read_request(int fd) {
-  set_timeouts(fd, kHandOverTimeoutMs);
+  set_socket_timeouts(fd, kHandOverTimeout);
   std::string line;
   char buffer[1024];
   while (line.find('\n') == std::string::npos && line.size() < 1 << 20) {
@@ -201,7 +185,7 @@ void SingleInstance::listen(std::function<void(LaunchRequest)> on_launch) {
       if (peer_is_same_user(peer))
         request = read_request(peer);
       if (request)
-        write_all(peer, "1");
+        send_all(peer, "1");
       ::close(peer);
       if (request)
         on_launch(std::move(*request));
