@@ -1,4 +1,15 @@
-import { createContext, memo, useContext, useMemo, type ComponentProps, type MouseEvent, type ReactNode } from 'react'
+import {
+  createContext,
+  memo,
+  useContext,
+  useLayoutEffect,
+  useMemo,
+  useState,
+  useSyncExternalStore,
+  type ComponentProps,
+  type MouseEvent,
+  type ReactNode,
+} from 'react'
 import Markdown, { type Components, type ExtraProps } from 'react-markdown'
 import remarkGfm from 'remark-gfm'
 import { Attachment } from './Attachment'
@@ -27,9 +38,40 @@ export interface MarkdownViewProps {
   className?: string
 }
 
-type RenderContext = Pick<MarkdownViewProps, 'onOpenLink' | 'onMissingLinkClick' | 'linkExists' | 'onTagClick' | 'baseDir'>
+type LinkHandlers = Pick<MarkdownViewProps, 'onOpenLink' | 'onMissingLinkClick' | 'linkExists' | 'onTagClick'>
 
-const RenderContext = createContext<RenderContext>({ onOpenLink: () => {} })
+/**
+ * The page's current link handlers. New handlers (a new link check after every save, say) reach
+ * the links without rendering the blocks again; a wiki link renders again only when whether its
+ * own target exists has changed.
+ */
+interface Links {
+  handlers: LinkHandlers
+  exists(target: string): boolean
+  subscribe(listener: () => void): () => void
+  update(handlers: LinkHandlers): void
+}
+
+function createLinks(initial: LinkHandlers): Links {
+  const listeners = new Set<() => void>()
+  const links: Links = {
+    handlers: initial,
+    exists: (target) => links.handlers.linkExists?.(target) ?? true,
+    subscribe(listener) {
+      listeners.add(listener)
+      return () => listeners.delete(listener)
+    },
+    update(handlers) {
+      const recheck = handlers.linkExists !== links.handlers.linkExists
+      links.handlers = handlers
+      if (recheck) for (const listener of listeners) listener()
+    },
+  }
+  return links
+}
+
+const LinksContext = createContext<Links>(createLinks({ onOpenLink: () => {} }))
+const BaseDirContext = createContext<string | undefined>(undefined)
 
 type HastElement = NonNullable<ExtraProps['node']>
 type HastChild = HastElement['children'][number]
@@ -65,7 +107,7 @@ function soleEmbed(node: HastElement | undefined): { target: string; alt: string
 }
 
 function Embed({ target, alt, inline }: { target: string; alt: string; inline: boolean }) {
-  const { baseDir } = useContext(RenderContext)
+  const baseDir = useContext(BaseDirContext)
   if (attachmentKind(target)) {
     return <Attachment target={target} from={baseDir} label={alt} inline={inline} fallback={`![[${target}]]`} />
   }
@@ -79,7 +121,7 @@ function Paragraph({ node, children, ...rest }: ComponentProps<'p'> & ExtraProps
 }
 
 function Image({ node: _node, src, alt = '', ...rest }: ComponentProps<'img'> & ExtraProps) {
-  const { baseDir } = useContext(RenderContext)
+  const baseDir = useContext(BaseDirContext)
   const url = typeof src === 'string' ? src : ''
   const embedTarget = decodeRendererUrl(url, EMBED_PREFIX)
   if (embedTarget !== null) return <Embed target={embedTarget} alt={alt} inline />
@@ -91,12 +133,13 @@ function Image({ node: _node, src, alt = '', ...rest }: ComponentProps<'img'> & 
 }
 
 function WikiLink({ target, children }: { target: string; children: ReactNode }) {
-  const { onOpenLink, onMissingLinkClick, linkExists } = useContext(RenderContext)
-  const exists = linkExists ? linkExists(target) : true
+  const links = useContext(LinksContext)
+  const isPresent = () => links.exists(target)
+  const exists = useSyncExternalStore(links.subscribe, isPresent, isPresent)
   const onClick = (event: MouseEvent) => {
     event.preventDefault()
-    if (exists) onOpenLink(target)
-    else onMissingLinkClick?.(target)
+    if (exists) links.handlers.onOpenLink(target)
+    else links.handlers.onMissingLinkClick?.(target)
   }
   return (
     <a
@@ -112,9 +155,9 @@ function WikiLink({ target, children }: { target: string; children: ReactNode })
 }
 
 function Tag({ name }: { name: string }) {
-  const { onTagClick } = useContext(RenderContext)
+  const links = useContext(LinksContext)
   return (
-    <button type="button" className="inline-tag" onClick={() => onTagClick?.(name)}>
+    <button type="button" className="inline-tag" onClick={() => links.handlers.onTagClick?.(name)}>
       #{name}
     </button>
   )
@@ -176,17 +219,16 @@ function renderBlocks(source: string): ReactNode {
 }
 
 /** Renders a note's Markdown with the vault's own syntax: wiki links, tags, embeds, diagrams. */
-export function MarkdownView({ content, className, ...context }: MarkdownViewProps) {
+export function MarkdownView({ content, className, baseDir, ...handlers }: MarkdownViewProps) {
   const source = useMemo(() => preprocessMarkdown(content), [content])
   const rendered = useMemo(() => renderBlocks(source), [source])
-  const { onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir } = context
-  const value = useMemo(
-    () => ({ onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir }),
-    [onOpenLink, onMissingLinkClick, linkExists, onTagClick, baseDir],
-  )
+  const [links] = useState(() => createLinks(handlers))
+  useLayoutEffect(() => links.update(handlers))
   return (
     <div className={className ? `note-body ${className}` : 'note-body'}>
-      <RenderContext.Provider value={value}>{rendered}</RenderContext.Provider>
+      <LinksContext.Provider value={links}>
+        <BaseDirContext.Provider value={baseDir}>{rendered}</BaseDirContext.Provider>
+      </LinksContext.Provider>
     </div>
   )
 }

@@ -1,8 +1,8 @@
 // Notes of 200 and 2 000 paragraphs (wiki links, tags, inline code and embeds in each; a fenced
 // block and a table every ten) through the vault-syntax rewrite, a full render of the page, and a
-// mounted page rendered again after one paragraph in the middle changed — as the editor's preview
-// does after typing — both cut into blocks and, with a reference definition that keeps the text
-// whole, in one piece.
+// mounted page rendered again: after one paragraph in the middle changed, as the editor's preview
+// does after typing (cut into blocks, and, with a reference definition that keeps the text whole,
+// in one piece), and after a save hands it a new link check for the same text.
 import { createElement } from 'react'
 import { flushSync } from 'react-dom'
 import { createRoot } from 'react-dom/client'
@@ -36,6 +36,14 @@ function editedPage(note: string) {
   return () => flushSync(() => root.render(createElement(MarkdownView, { content: edit(++n), onOpenLink })))
 }
 
+/** Renders the note once, then again with the same text and a new link check, as after a save. */
+function relinkedPage(note: string) {
+  const root = createRoot(document.createElement('div'))
+  const page = () => createElement(MarkdownView, { content: note, onOpenLink, linkExists: (target: string) => target.length > 4 })
+  flushSync(() => root.render(page()))
+  return () => flushSync(() => root.render(page()))
+}
+
 for (const paragraphs of [200, 2000]) {
   const note = longNote(paragraphs)
   describe(`a note of ${paragraphs} paragraphs, ${Math.round(note.length / 1024)} KiB`, () => {
@@ -43,5 +51,6 @@ for (const paragraphs of [200, 2000]) {
     bench('render the page', () => void renderToStaticMarkup(createElement(MarkdownView, { content: note, onOpenLink })), options)
     bench('render again after an edit, in blocks', editedPage(note), options)
     bench('render again after an edit, whole', editedPage(`${note}\n\n[定义]: https://example.com`), options)
+    bench('render again after the vault changed', relinkedPage(note), options)
   })
 }
