@@ -101,6 +101,7 @@ try {
     for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 45)) console.log(`  ${v.toFixed(0).padStart(6)} ms  ${k}`)
   }
   console.log('Typing in a 10 000-line note in Chromium: ms from key press to the applied and measured update')
+  console.log('  (note view rows end one task later, after React has rendered; that hop alone adds a few ms on a busy machine)')
   for (const f of figures) {
     console.log(
       `  ${f.label.padEnd(34)} n=${String(f.keystrokes).padStart(3)}  median ${f.median.toFixed(2)}  mean ${f.mean.toFixed(2)}  p95 ${f.p95.toFixed(2)}  max ${f.max.toFixed(2)}`,
