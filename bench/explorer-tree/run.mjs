@@ -31,9 +31,32 @@ try {
   const started = Date.now()
   await page.goto(`${service.url}/space`)
   await page.getByTestId('vault-mode').getByText('本地文件').waitFor({ timeout: 60000 })
-  await page.getByRole('treeitem', { name: `Note ${FOLDERS - 1}-${PER_FOLDER - 1}`, exact: true }).waitFor({ timeout: 60000 })
+  // The tree draws only the rows in view: it is complete once its box holds every row.
+  const total = FOLDERS * PER_FOLDER + FOLDERS
+  await page.waitForFunction(
+    (min) => {
+      const tree = document.querySelector('[role="tree"]')
+      return !!tree && tree.getBoundingClientRect().height / 27 >= min && tree.querySelector('[role="treeitem"]')
+    },
+    total,
+    { timeout: 60000 },
+  )
   const loaded = Date.now() - started
-  const rows = await page.getByRole('treeitem').count()
+  const rows = await page.evaluate(() => Math.round(document.querySelector('[role="tree"]').getBoundingClientRect().height / 27))
+  const drawn = await page.getByRole('treeitem').count()
+  const scrolled = await page.evaluate(async (rowCount) => {
+    const tree = document.querySelector('[role="tree"]')
+    const pane = tree.closest('.explorer-scroll')
+    const lastTop = `${(rowCount - 1) * 27}px`
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
+    const t0 = performance.now()
+    pane.scrollTop = pane.scrollHeight
+    while (![...tree.querySelectorAll('[role="treeitem"]')].some((r) => r.style.top === lastTop)) await frame()
+    const ms = performance.now() - t0
+    pane.scrollTop = 0
+    while (!tree.querySelector('[role="treeitem"][style*="top: 0px"]')) await frame()
+    return ms
+  }, rows)
   const folds = await page.evaluate(async () => {
     const row = [...document.querySelectorAll('[role="treeitem"]')].find((r) => r.getAttribute('aria-label') === 'Area 0')
     const times = []
@@ -46,7 +69,8 @@ try {
     return times.sort((a, b) => a - b)
   })
   const median = folds[Math.floor(folds.length / 2)]
-  console.log(`explorer-tree: ${rows} rows shown ${loaded} ms after navigation (includes loading the vault)`)
+  console.log(`explorer-tree: ${rows} rows in the tree (${drawn} drawn) ${loaded} ms after navigation (includes loading the vault)`)
+  console.log(`explorer-tree: scrolling to the last row shows it in ${scrolled.toFixed(0)} ms`)
   console.log(`explorer-tree: folding a folder, median ${median.toFixed(0)} ms, worst ${folds.at(-1).toFixed(0)} ms over ${folds.length}`)
 } finally {
   await browser.close()

@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, FileText, Folder as FolderIcon, FolderOpen, Newspaper, PenTool, Sparkles, Star } from 'lucide-react'
-import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react'
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from 'react'
 import { Badge } from '../../app/ui/Badge'
 import { formatDateTime, formatRelativeTime } from '../../app/time'
 import { text as appText } from '../../app/text'
@@ -74,30 +74,6 @@ function RenameField({ nodeId, current }: { nodeId: string; current: string }) {
   )
 }
 
-/** Moves the focus to the visible row `step` rows away. */
-function focusSibling(row: HTMLElement, step: number): void {
-  const rows = [...(row.closest('[role="tree"]')?.querySelectorAll<HTMLElement>('[role="treeitem"]') ?? [])]
-  rows[rows.indexOf(row) + step]?.focus()
-}
-
-interface RowKeys {
-  run: () => void
-  nodeId: string
-  /** For folders: whether it is open, to fold with the arrow keys. */
-  open?: boolean
-}
-
-function onRowKey(event: KeyboardEvent<HTMLElement>, { run, nodeId, open }: RowKeys): void {
-  if (event.target !== event.currentTarget) return
-  const key = event.key
-  if (key === 'Enter' || key === ' ') run()
-  else if (key === 'F2') startRename(nodeId)
-  else if (key === 'ArrowDown' || key === 'ArrowUp') focusSibling(event.currentTarget, key === 'ArrowDown' ? 1 : -1)
-  else if (open !== undefined && (key === 'ArrowRight' || key === 'ArrowLeft') && open !== (key === 'ArrowRight')) toggleFolder(nodeId)
-  else return
-  event.preventDefault()
-}
-
 function menuAt(event: MouseEvent, items: (place: { x: number; y: number }) => ReturnType<typeof noteMenuItems>): void {
   event.preventDefault()
   event.stopPropagation()
@@ -105,158 +81,301 @@ function menuAt(event: MouseEvent, items: (place: { x: number; y: number }) => R
   openContextMenu({ ...place, items: items(place) })
 }
 
+
+/** Every tree row has this height, so a row's place follows from its index. */
+export const ROW_HEIGHT = 27
+/** Rows kept drawn above and below the visible part, ready for short scrolls and arrow keys. */
+const OVERSCAN = 15
+/** The visible height assumed while the pane has not been laid out. */
+const FALLBACK_VIEW_HEIGHT = 1000
+
+/** One visible row: folders' children follow them unless the folder is collapsed. */
+export interface TreeRow {
+  node: ExplorerNode
+  depth: number
+  /** The folder's own vault path for a folder row, the containing folder's for a note row. */
+  path: string
+  setSize: number
+  posInSet: number
+}
+
+export function visibleRows(nodes: readonly ExplorerNode[], depth = 0, parentPath = '', out: TreeRow[] = []): TreeRow[] {
+  nodes.forEach((node, index) => {
+    const path = node.kind === 'folder' ? (parentPath ? `${parentPath}/${node.folder.name}` : node.folder.name) : parentPath
+    out.push({ node, depth, path, setSize: nodes.length, posInSet: index + 1 })
+    if (node.kind === 'folder' && !node.folder.collapsed) visibleRows(node.children, depth + 1, path, out)
+  })
+  return out
+}
+
+type Navigate = (nodeId: string, step: number) => void
+
+interface RowPlace {
+  index: number
+  depth: number
+  setSize: number
+  posInSet: number
+  navigate: Navigate
+}
+
+function rowAttributes({ index, depth, setSize, posInSet }: RowPlace, nodeId: string, indent: number) {
+  return {
+    role: 'treeitem',
+    tabIndex: 0,
+    'data-node-id': nodeId,
+    'aria-level': depth + 1,
+    'aria-setsize': setSize,
+    'aria-posinset': posInSet,
+    style: { top: index * ROW_HEIGHT, paddingLeft: indent + 14 * depth },
+  } as const
+}
+
+interface RowKeys {
+  run: () => void
+  nodeId: string
+  navigate: Navigate
+  /** For folders: whether it is open, to fold with the arrow keys. */
+  open?: boolean
+}
+
+function onRowKey(event: KeyboardEvent<HTMLElement>, { run, nodeId, navigate, open }: RowKeys): void {
+  if (event.target !== event.currentTarget) return
+  const key = event.key
+  if (key === 'Enter' || key === ' ') run()
+  else if (key === 'F2') startRename(nodeId)
+  else if (key === 'ArrowDown' || key === 'ArrowUp') navigate(nodeId, key === 'ArrowDown' ? 1 : -1)
+  else if (open !== undefined && (key === 'ArrowRight' || key === 'ArrowLeft') && open !== (key === 'ArrowRight')) toggleFolder(nodeId)
+  else return
+  event.preventDefault()
+}
+
+function startDrag(event: DragEvent, type: string, id: string): void {
+  event.dataTransfer.setData(type, id)
+  event.dataTransfer.effectAllowed = 'move'
+}
+
+function RowName({ nodeId, name, renaming }: { nodeId: string; name: string; renaming: boolean }) {
+  return renaming ? <RenameField nodeId={nodeId} current={name} /> : <span className="explorer-row__label">{name}</span>
+}
+
 // Rows are compared by their note record: the store keeps unchanged records as they are, so one
 // edit re-renders one row, not the whole tree.
 const NoteRow = memo(function NoteRow({
   note,
-  depth,
   active,
   open,
   dirty,
   renaming,
-}: {
-  note: Note
-  depth: number
-  active: boolean
-  open: boolean
-  dirty: boolean
-  renaming: boolean
-}) {
+  ...place
+}: RowPlace & { note: Note; active: boolean; open: boolean; dirty: boolean; renaming: boolean }) {
   const Icon = NOTE_ICON[note.type] ?? FileText
   const classes = ['explorer-row', 'explorer-row--note', `explorer-row--${note.type}`, active && 'is-active', open && 'is-open']
   return (
-    <li role="none" className="explorer-tree__leaf">
-      <div
-        role="treeitem"
-        aria-label={note.title}
-        aria-selected={active}
-        tabIndex={0}
-        className={classes.filter(Boolean).join(' ')}
-        style={{ paddingLeft: 8 + 14 * depth }}
-        draggable={!renaming}
-        onDragStart={(event) => {
-          event.dataTransfer.setData(NOTE_DRAG_TYPE, note.id)
-          event.dataTransfer.effectAllowed = 'move'
-        }}
-        onClick={() => openNote(note.id)}
-        onKeyDown={(event) => onRowKey(event, { run: () => openNote(note.id), nodeId: note.id })}
-        onContextMenu={(event) => menuAt(event, (place) => noteMenuItems(note.id, place))}
-      >
-        <Icon size={14} aria-hidden className="explorer-row__icon" />
-        {renaming ? (
-          <RenameField nodeId={note.id} current={note.title} />
-        ) : (
-          <span className="explorer-row__label">{note.title}</span>
-        )}
-        {dirty && <span className="explorer-dot" title={text.unsaved} aria-label={text.unsaved} />}
-        {note.favorite && <Star size={11} aria-hidden className="explorer-row__star" />}
-        <span className="explorer-row__time" title={appText.lastChanged(formatDateTime(note.updatedAt))}>
-          {formatRelativeTime(note.updatedAt)}
-        </span>
-      </div>
-    </li>
+    <div
+      {...rowAttributes(place, note.id, 8)}
+      aria-label={note.title}
+      aria-selected={active}
+      className={classes.filter(Boolean).join(' ')}
+      draggable={!renaming}
+      onDragStart={(event) => startDrag(event, NOTE_DRAG_TYPE, note.id)}
+      onClick={() => openNote(note.id)}
+      onKeyDown={(event) => onRowKey(event, { run: () => openNote(note.id), nodeId: note.id, navigate: place.navigate })}
+      onContextMenu={(event) => menuAt(event, (at) => noteMenuItems(note.id, at))}
+    >
+      <Icon size={14} aria-hidden className="explorer-row__icon" />
+      <RowName nodeId={note.id} name={note.title} renaming={renaming} />
+      {dirty && <span className="explorer-dot" title={text.unsaved} aria-label={text.unsaved} />}
+      {note.favorite && <Star size={11} aria-hidden className="explorer-row__star" />}
+      <span className="explorer-row__time" title={appText.lastChanged(formatDateTime(note.updatedAt))}>
+        {formatRelativeTime(note.updatedAt)}
+      </span>
+    </div>
   )
 })
 
-function FolderRow({ node, depth, path, marks, renamingId }: { node: FolderNode; depth: number; path: string; marks: TabMarks; renamingId: string | null }) {
+const FolderRow = memo(function FolderRow({ node, path, renaming, ...place }: RowPlace & { node: FolderNode; path: string; renaming: boolean }) {
   const { folder } = node
   const [hover, setHover] = useState(false)
   const open = !folder.collapsed
-  const renaming = renamingId === folder.id
   const classes = ['explorer-row', 'explorer-row--folder', hover && 'is-drop-target']
   return (
-    <li role="none">
-      <div
-        role="treeitem"
-        aria-label={folder.name}
-        aria-expanded={open}
-        tabIndex={0}
-        className={classes.filter(Boolean).join(' ')}
-        style={{ paddingLeft: 4 + 14 * depth }}
-        draggable={!folder.kind && !renaming}
-        onDragStart={(event) => {
-          if (folder.kind) return
-          event.dataTransfer.setData(FOLDER_DRAG_TYPE, folder.id)
-          event.dataTransfer.effectAllowed = 'move'
-        }}
-        onDragOver={(event) => {
-          if (!carriesExplorerItem([...event.dataTransfer.types])) return
-          event.preventDefault()
-          event.dataTransfer.dropEffect = 'move'
-          if (!hover) setHover(true)
-        }}
-        onDragLeave={() => setHover(false)}
-        onDrop={(event) => {
-          if (!carriesExplorerItem([...event.dataTransfer.types])) return
-          event.preventDefault()
-          event.stopPropagation()
-          setHover(false)
-          dropOnFolder(folder.id, event.dataTransfer)
-        }}
-        onClick={() => toggleFolder(folder.id)}
-        onDoubleClick={() => {
-          newNoteIn(folder.id)
-        }}
-        onKeyDown={(event) => onRowKey(event, { run: () => toggleFolder(folder.id), nodeId: folder.id, open })}
-        onContextMenu={(event) => menuAt(event, (place) => folderMenuItems(folder.id, place))}
-      >
-        {open ? <ChevronDown size={13} aria-hidden /> : <ChevronRight size={13} aria-hidden />}
-        {open ? <FolderOpen size={14} aria-hidden className="explorer-row__icon" /> : <FolderIcon size={14} aria-hidden className="explorer-row__icon" />}
-        {renaming ? (
-          <RenameField nodeId={folder.id} current={folder.name} />
-        ) : (
-          <span className="explorer-row__label">{folder.name}</span>
-        )}
-        {isSourceFolderPath(path) && (
-          <Badge tone="accent" title={text.sourceBadgeHint}>
-            {text.sourceBadge}
-          </Badge>
-        )}
-        {node.noteCount > 0 && <span className="explorer-row__count">{node.noteCount}</span>}
-      </div>
-      {open && node.children.length > 0 && (
-        <ul role="group">
-          <TreeNodes nodes={node.children} depth={depth + 1} parentPath={path} marks={marks} renamingId={renamingId} />
-        </ul>
+    <div
+      {...rowAttributes(place, folder.id, 4)}
+      aria-label={folder.name}
+      aria-expanded={open}
+      className={classes.filter(Boolean).join(' ')}
+      draggable={!folder.kind && !renaming}
+      onDragStart={(event) => {
+        if (!folder.kind) startDrag(event, FOLDER_DRAG_TYPE, folder.id)
+      }}
+      onDragOver={(event) => {
+        if (!carriesExplorerItem([...event.dataTransfer.types])) return
+        event.preventDefault()
+        event.dataTransfer.dropEffect = 'move'
+        if (!hover) setHover(true)
+      }}
+      onDragLeave={() => setHover(false)}
+      onDrop={(event) => {
+        if (!carriesExplorerItem([...event.dataTransfer.types])) return
+        event.preventDefault()
+        event.stopPropagation()
+        setHover(false)
+        dropOnFolder(folder.id, event.dataTransfer)
+      }}
+      onClick={() => toggleFolder(folder.id)}
+      onDoubleClick={() => {
+        newNoteIn(folder.id)
+      }}
+      onKeyDown={(event) => onRowKey(event, { run: () => toggleFolder(folder.id), nodeId: folder.id, navigate: place.navigate, open })}
+      onContextMenu={(event) => menuAt(event, (at) => folderMenuItems(folder.id, at))}
+    >
+      {open ? <ChevronDown size={13} aria-hidden /> : <ChevronRight size={13} aria-hidden />}
+      {open ? <FolderOpen size={14} aria-hidden className="explorer-row__icon" /> : <FolderIcon size={14} aria-hidden className="explorer-row__icon" />}
+      <RowName nodeId={folder.id} name={folder.name} renaming={renaming} />
+      {isSourceFolderPath(path) && (
+        <Badge tone="accent" title={text.sourceBadgeHint}>
+          {text.sourceBadge}
+        </Badge>
       )}
-    </li>
+      {node.noteCount > 0 && <span className="explorer-row__count">{node.noteCount}</span>}
+    </div>
   )
+})
+
+function scrollParent(element: HTMLElement): HTMLElement | null {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const overflow = getComputedStyle(parent).overflowY
+    if (overflow === 'auto' || overflow === 'scroll') return parent
+  }
+  return null
 }
 
-function TreeNodes({ nodes, depth, parentPath, marks, renamingId }: { nodes: ExplorerNode[]; depth: number; parentPath: string; marks: TabMarks; renamingId: string | null }) {
+interface RowRange {
+  first: number
+  last: number
+}
+
+/**
+ * Which rows lie in view of the pane that scrolls the tree, plus a margin. The tree is drawn only
+ * there: a vault of ten thousand notes costs the same few dozen rows as a small one.
+ */
+function useRowRange(treeRef: React.RefObject<HTMLDivElement | null>, rowCount: number): RowRange {
+  const [range, setRange] = useState<RowRange>({ first: 0, last: Math.ceil(FALLBACK_VIEW_HEIGHT / ROW_HEIGHT) + OVERSCAN })
+  const measureRef = useRef<() => void>(() => {})
+
+  useLayoutEffect(() => {
+    const tree = treeRef.current
+    if (!tree) return
+    const scroller = scrollParent(tree)
+    let frame = 0
+    const measure = () => {
+      frame = 0
+      const viewTop = scroller ? scroller.getBoundingClientRect().top : 0
+      const height = (scroller ? scroller.clientHeight : window.innerHeight) || FALLBACK_VIEW_HEIGHT
+      const from = viewTop - tree.getBoundingClientRect().top
+      const first = Math.max(0, Math.floor(from / ROW_HEIGHT) - OVERSCAN)
+      const last = Math.max(first, Math.ceil((from + height) / ROW_HEIGHT) + OVERSCAN)
+      setRange((current) => (current.first === first && current.last === last ? current : { first, last }))
+    }
+    const schedule = () => {
+      if (!frame) frame = requestAnimationFrame(measure)
+    }
+    measureRef.current = measure
+    measure()
+    const target: HTMLElement | Window = scroller ?? window
+    target.addEventListener('scroll', schedule, { passive: true })
+    window.addEventListener('resize', schedule)
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(schedule)
+    if (scroller) observer?.observe(scroller)
+    return () => {
+      if (frame) cancelAnimationFrame(frame)
+      target.removeEventListener('scroll', schedule)
+      window.removeEventListener('resize', schedule)
+      observer?.disconnect()
+    }
+  }, [treeRef])
+
+  // A shorter tree may have pulled the pane's scroll position back.
+  useLayoutEffect(() => measureRef.current(), [rowCount])
+  return range
+}
+
+export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: TabMarks }) {
+  const renamingId = useUiStore((s) => s.renamingNodeId)
+  const rows = useMemo(() => visibleRows(nodes), [nodes])
+  const treeRef = useRef<HTMLDivElement>(null)
+  const range = useRowRange(treeRef, rows.length)
+  // The focused row stays drawn while scrolled away, so the keyboard does not lose its place.
+  const [focusedId, setFocusedId] = useState<string | null>(null)
+  const focusWanted = useRef<string | null>(null)
+  const rowsRef = useRef(rows)
+  rowsRef.current = rows
+
+  const rowElement = (id: string) =>
+    [...(treeRef.current?.children ?? [])].find((el): el is HTMLElement => el instanceof HTMLElement && el.dataset.nodeId === id)
+
+  const navigate = useCallback<Navigate>((nodeId, step) => {
+    const list = rowsRef.current
+    const from = list.findIndex((row) => row.node.id === nodeId)
+    const target = from === -1 ? undefined : list[from + step]
+    if (!target) return
+    const drawn = rowElement(target.node.id)
+    if (drawn) {
+      drawn.focus()
+      return
+    }
+    focusWanted.current = target.node.id
+    setFocusedId(target.node.id)
+  }, [])
+
+  useLayoutEffect(() => {
+    const id = focusWanted.current
+    if (!id) return
+    focusWanted.current = null
+    rowElement(id)?.focus()
+  })
+
+  const first = Math.min(range.first, rows.length)
+  const last = Math.min(range.last, rows.length)
+  const shown = new Set<number>()
+  for (let index = first; index < last; index++) shown.add(index)
+  // A row being renamed or holding the focus is drawn wherever it is.
+  for (const id of [focusedId, renamingId]) {
+    if (!id) continue
+    const index = rows.findIndex((row) => row.node.id === id)
+    if (index !== -1) shown.add(index)
+  }
+  const indexes = [...shown].sort((a, b) => a - b)
+
   return (
-    <>
-      {nodes.map((node) =>
-        node.kind === 'folder' ? (
-          <FolderRow
-            key={node.id}
-            node={node}
-            depth={depth}
-            path={parentPath ? `${parentPath}/${node.folder.name}` : node.folder.name}
-            marks={marks}
-            renamingId={renamingId}
-          />
+    <div
+      ref={treeRef}
+      role="tree"
+      aria-label={text.sectionTree}
+      className="explorer-tree"
+      style={{ height: rows.length * ROW_HEIGHT }}
+      onFocus={(event) => {
+        const id = (event.target as HTMLElement).dataset?.nodeId
+        if (id && id !== focusedId) setFocusedId(id)
+      }}
+    >
+      {indexes.map((index) => {
+        const { node, depth, path, setSize, posInSet } = rows[index]
+        const place = { index, depth, setSize, posInSet, navigate }
+        return node.kind === 'folder' ? (
+          <FolderRow key={node.id} {...place} node={node} path={path} renaming={renamingId === node.id} />
         ) : (
           <NoteRow
             key={node.id}
+            {...place}
             note={node.note}
-            depth={depth}
             active={marks.activeNoteId === node.id}
             open={marks.open.has(node.id)}
             dirty={marks.dirty.has(node.id)}
             renaming={renamingId === node.id}
           />
-        ),
-      )}
-    </>
-  )
-}
-
-export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: TabMarks }) {
-  const renamingId = useUiStore((s) => s.renamingNodeId)
-  return (
-    <ul role="tree" aria-label={text.sectionTree} className="explorer-tree">
-      <TreeNodes nodes={nodes} depth={0} parentPath="" marks={marks} renamingId={renamingId} />
-    </ul>
+        )
+      })}
+    </div>
   )
 }

@@ -239,3 +239,27 @@ describe('the pane', () => {
     expect(row('Alpha')).toHaveAttribute('aria-selected', 'true')
   })
 })
+
+describe('a big tree', () => {
+  const many = Array.from({ length: 300 }, (_, i) => file(`n${i}`, `Big/Note ${String(i).padStart(3, '0')}.md`))
+
+  it('draws only the rows in view, and still reaches the rest by keyboard and rename', () => {
+    resetNotes()
+    hydrateFromVault(many, [])
+    renderExplorer()
+    const drawn = screen.getAllByRole('treeitem')
+    expect(drawn.length).toBeLessThan(80)
+    expect(screen.queryByRole('treeitem', { name: 'Note 299' })).toBeNull()
+    expect(screen.getByRole('tree')).toHaveStyle({ height: `${(300 + useNotesStore.getState().folders.length) * 27}px` })
+
+    const edge = drawn.at(-1)!
+    edge.focus()
+    fireEvent.keyDown(edge, { key: 'ArrowDown' })
+    const next = `Note ${String(Number(edge.getAttribute('aria-label')!.slice(5)) + 1).padStart(3, '0')}`
+    expect(document.activeElement).toBe(row(next))
+    expect(row(next)).toHaveAttribute('aria-level', '2')
+
+    act(() => startRename('n299'))
+    expect(within(row('Note 299')).getByRole('textbox', { name: '重命名' })).toHaveValue('Note 299')
+  })
+})
