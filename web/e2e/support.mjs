@@ -159,10 +159,12 @@ export function setUpBrowserSuite({ files, staticPage = false } = {}) {
 
 /**
  * A fresh browser profile showing `url`, once the status bar names `mode` ("本地文件",
- * "浏览器存储"; null to not wait). Errors thrown in the page are collected in `errors`.
+ * "浏览器存储"; null to not wait). `prepare` runs on the new context before the page exists (for
+ * init scripts); other options go to the context. Errors thrown in the page are collected in `errors`.
  */
-export async function openPage(browser, url, { mode = '本地文件', viewport = { width: 1280, height: 800 }, ...options } = {}) {
+export async function openPage(browser, url, { mode = '本地文件', viewport = { width: 1280, height: 800 }, prepare, ...options } = {}) {
   const context = await browser.newContext({ viewport, ...options })
+  if (prepare) await prepare(context)
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error))
