@@ -6,8 +6,7 @@ import { existsSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { readdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { eventually, serviceMissing, startService } from './shellHarness.mjs'
+import { eventually, openPage, serviceMissing, setUpBrowserSuite } from './support.mjs'
 
 const missing = serviceMissing()
 if (missing) console.log(`# skipping the explorer browser tests: ${missing}`)
@@ -21,8 +20,8 @@ const NOTES = {
 }
 
 describe('the explorer on a real vault', { skip: missing ?? false }, () => {
+  const suite = setUpBrowserSuite({ files: NOTES })
   let service
-  let browser
   let page
   let site
 
@@ -33,19 +32,11 @@ describe('the explorer on a real vault', { skip: missing ?? false }, () => {
       res.end(article)
     })
     await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve))
-    service = await startService(NOTES)
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
-    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
-    page = await context.newPage()
-    await page.goto(`${service.url}/space`)
-    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
+    service = suite.service
+    ;({ page } = await openPage(suite.browser, `${service.url}/space`, { viewport: { width: 1280, height: 860 } }))
   })
 
-  after(async () => {
-    await browser?.close()
-    await service?.stop()
-    site?.close()
-  })
+  after(() => site?.close())
 
   const explorer = () => page.getByTestId('explorer')
   const row = (name) => explorer().getByRole('treeitem', { name, exact: true })
