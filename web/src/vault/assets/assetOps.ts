@@ -111,33 +111,43 @@ function failureText(failure: Failure, fallback: (status: number) => string): st
   return typeof error === 'string' && error.trim() !== '' ? error : fallback(failure.status)
 }
 
+/** The file an upload or rename answer names; a refusal or an answer without a path throws. */
+function storedAsset(
+  outcome: Awaited<ReturnType<typeof requestJson<unknown>>>,
+  failed: (status: number) => string,
+  noPath: string,
+): { value: Record<string, unknown>; rel: string; name: string } {
+  if (!outcome.ok) throw new AssetUploadError(failureText(outcome.failure, failed), outcome.failure.status)
+  const value = isObject(outcome.value) ? outcome.value : {}
+  if (typeof value.rel !== 'string' || value.rel === '') throw new AssetUploadError(noPath, 502)
+  return { value, rel: value.rel, name: typeof value.name === 'string' && value.name ? value.name : lastSegment(value.rel) }
+}
+
 export async function uploadFile(file: File, dir?: string): Promise<UploadedAsset> {
   validateUpload(file)
   const dataURL = await readAsDataUrl(file)
   const body: Record<string, unknown> = { name: uploadName(file), dataURL }
   if (dir) body.dir = dir
-  const outcome = await requestJson<unknown>('/api/asset', { method: 'POST', body })
-  if (!outcome.ok) throw new AssetUploadError(failureText(outcome.failure, text.uploadFailedStatus), outcome.failure.status)
-  const value = isObject(outcome.value) ? outcome.value : {}
-  if (typeof value.rel !== 'string' || value.rel === '') throw new AssetUploadError(text.uploadNoPath, 502)
+  const { value, rel, name } = storedAsset(
+    await requestJson<unknown>('/api/asset', { method: 'POST', body }),
+    text.uploadFailedStatus,
+    text.uploadNoPath,
+  )
   return {
-    rel: value.rel,
-    name: typeof value.name === 'string' && value.name ? value.name : lastSegment(value.rel),
+    rel,
+    name,
     size: typeof value.size === 'number' && Number.isFinite(value.size) ? value.size : 0,
     mimeType: typeof value.mimeType === 'string' ? value.mimeType : '',
   }
 }
 
 export async function renameAsset(path: string, name: string): Promise<RenamedAsset> {
-  const outcome = await requestJson<unknown>('/api/asset/rename', { method: 'POST', body: { path, name } })
-  if (!outcome.ok) throw new AssetUploadError(failureText(outcome.failure, text.renameFailedStatus), outcome.failure.status)
-  const value = isObject(outcome.value) ? outcome.value : {}
-  if (typeof value.rel !== 'string' || value.rel === '') throw new AssetUploadError(text.renameNoPath, 502)
-  return {
-    rel: value.rel,
-    name: typeof value.name === 'string' && value.name ? value.name : lastSegment(value.rel),
-    renamed: value.renamed === true,
-  }
+  const stored = storedAsset(
+    await requestJson<unknown>('/api/asset/rename', { method: 'POST', body: { path, name } }),
+    text.renameFailedStatus,
+    text.renameNoPath,
+  )
+  return { rel: stored.rel, name: stored.name, renamed: stored.value.renamed === true }
 }
 
 /** The attachment's bytes as a data URL, or null when it cannot be read. */
