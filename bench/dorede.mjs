@@ -1,5 +1,6 @@
 // Benchmark of the local service on synthetic vaults of 5 000 and 50 000 notes: start-to-healthy,
-// GET /api/vault time and size, PUT /api/note p50/p99, external-edit-to-event latency, RSS.
+// GET /api/vault time and size, PUT /api/note p50/p99 beside the bare HTTP round trip,
+// external-edit-to-event latency, RSS.
 // Vaults are generated once into bench/data/ (git-ignored). DOREDE_BENCH_SIZES=5000 limits the run.
 import { spawn } from 'node:child_process'
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
@@ -70,6 +71,14 @@ async function run(count) {
   }
   const warm = percentile(listingTimes.slice(1), 50)
 
+  // The bare HTTP round trip, to read the PUT figures against: what lies above it is the write.
+  const healthTimes = []
+  for (let i = 0; i < 300; i++) {
+    const t0 = performance.now()
+    await (await fetch(`${base}/api/health`)).json()
+    healthTimes.push(performance.now() - t0)
+  }
+
   const putTimes = []
   for (let i = 0; i < 300; i++) {
     const file = files[(i * 7919) % files.length]
@@ -120,6 +129,7 @@ async function run(count) {
   console.log(`  start to healthy        ${ms(healthyMs)}`)
   console.log(`  GET /api/vault          cold ${ms(listingTimes[0])}, warm p50 ${ms(warm)}, ${(size / 1048576).toFixed(1)} MiB`)
   console.log(`  PUT /api/note           p50 ${ms(percentile(putTimes, 50))}, p99 ${ms(percentile(putTimes, 99))} (fsync included)`)
+  console.log(`  HTTP round trip         p50 ${ms(percentile(healthTimes, 50))} (GET /api/health)`)
   console.log(`  external edit to event  p50 ${ms(percentile(eventTimes, 50))}, p95 ${ms(percentile(eventTimes, 95))}`)
   console.log(`  RSS                     ${rssMb.toFixed(1)} MiB now, ${hwmMb.toFixed(1)} MiB peak`)
 }
