@@ -117,8 +117,10 @@ describe('keys and pointer', () => {
     expect(useUiStore.getState().paletteQuery).toBe('新建')
   })
 
-  it('opens a note with Enter and closes', () => {
+  it('opens a note with Enter and closes, but leaves an Enter that ends a composition alone', () => {
     const input = show('agent')
+    fireEvent.keyDown(input, { key: 'Enter', isComposing: true })
+    expect(useUiStore.getState().paletteOpen).toBe(true)
     fireEvent.keyDown(input, { key: 'Enter' })
     expect(useWorkspaceStore.getState().activeTabId).toBe('note:n2')
     expect(useUiStore.getState().paletteOpen).toBe(false)

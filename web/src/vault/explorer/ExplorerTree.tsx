@@ -58,6 +58,8 @@ function RenameField({ nodeId, current }: { nodeId: string; current: string }) {
       onContextMenu={(event) => event.stopPropagation()}
       onKeyDown={(event) => {
         event.stopPropagation()
+        // Enter and Escape belong to an input method while it composes a word.
+        if (event.nativeEvent.isComposing || event.keyCode === 229) return
         if (event.key === 'Enter') {
           event.preventDefault()
           end(value.trim() !== '')

@@ -111,6 +111,13 @@ describe('inline rename', () => {
       fireEvent.change(input, { target: { value: '  Omega  ' } })
       fireEvent.keyDown(input, { key: 'Enter' })
     }, 'Omega'],
+    ['Enter and Escape that an input method takes while composing change nothing', (input) => {
+      fireEvent.change(input, { target: { value: 'Omega' } })
+      fireEvent.keyDown(input, { key: 'Enter', isComposing: true })
+      fireEvent.keyDown(input, { key: 'Escape', keyCode: 229 })
+      expect(input).toBeInTheDocument()
+      fireEvent.keyDown(input, { key: 'Enter' })
+    }, 'Omega'],
     ['Escape cancels', (input) => {
       fireEvent.change(input, { target: { value: 'Omega' } })
       fireEvent.keyDown(input, { key: 'Escape' })
