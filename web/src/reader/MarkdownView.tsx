@@ -197,7 +197,7 @@ const components: Components = { p: Paragraph, img: Image, a: Link, pre: CodeBlo
 const remarkPlugins = [remarkGfm]
 const remarkRehypeOptions = { footnoteLabel: text.footnotes, footnoteBackLabel: text.footnoteBack }
 
-// One parse per block, skipped while the block's text stays the same.
+// One parse per run of blocks, skipped while the run's text stays the same.
 const Block = memo(function Block({ source }: { source: string }) {
   return (
     <Markdown remarkPlugins={remarkPlugins} remarkRehypeOptions={remarkRehypeOptions} components={components}>
@@ -206,15 +206,50 @@ const Block = memo(function Block({ source }: { source: string }) {
   )
 })
 
-/** Blocks keyed by their text (and which repeat of it they are), so an edit re-parses only its own. */
+/** FNV-1a over the UTF-16 code units. */
+function textHash(text: string): number {
+  let hash = 0x811c9dc5
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193)
+  return hash >>> 0
+}
+
+// Blocks are parsed in runs of about eight, to keep the number of parsers down. A run ends after a
+// block chosen by that block's text alone, so an edit changes one run (or joins two) and leaves
+// every other run as it was.
+interface Run {
+  text: string
+  /** The block that ends the run; none for the run at the end of the text. */
+  end?: string
+}
+
+function runsOf(blocks: string[]): Run[] {
+  const runs: Run[] = []
+  let text = ''
+  for (const block of blocks) {
+    text += block
+    if ((textHash(block) & 7) === 0) {
+      runs.push({ text, end: block })
+      text = ''
+    }
+  }
+  if (text) runs.push({ text })
+  return runs
+}
+
+/**
+ * Runs keyed by the block that ends them (and which repeat of it that is), or as the last run:
+ * an edit inside a run parses that run again in place, so diagrams and drawings in it keep what
+ * they have drawn; every other run is not parsed at all.
+ */
 function renderBlocks(source: string): ReactNode {
   const blocks = splitBlocks(source)
   if (!blocks) return <Block source={source} />
   const seen = new Map<string, number>()
-  return blocks.map((block) => {
-    const repeat = seen.get(block) ?? 0
-    seen.set(block, repeat + 1)
-    return <Block key={`${repeat}:${block}`} source={block} />
+  return runsOf(blocks).map(({ text, end }) => {
+    if (end === undefined) return <Block key="last" source={text} />
+    const repeat = seen.get(end) ?? 0
+    seen.set(end, repeat + 1)
+    return <Block key={`${repeat}:${end}`} source={text} />
   })
 }
 
