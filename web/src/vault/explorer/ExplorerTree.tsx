@@ -307,8 +307,10 @@ export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: T
   const rows = useMemo(() => visibleRows(nodes), [nodes])
   const treeRef = useRef<HTMLDivElement>(null)
   const range = useRowRange(treeRef, rows.length)
-  // The focused row stays drawn while scrolled away, so the keyboard does not lose its place.
+  // The focused row stays drawn while scrolled away, so the keyboard does not lose its place;
+  // so does a row being dragged, which must outlive the scrolling the drag may cause.
   const [focusedId, setFocusedId] = useState<string | null>(null)
+  const [draggedId, setDraggedId] = useState<string | null>(null)
   const focusWanted = useRef<string | null>(null)
   const rowsRef = useRef(rows)
   rowsRef.current = rows
@@ -341,8 +343,8 @@ export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: T
   const last = Math.min(range.last, rows.length)
   const shown = new Set<number>()
   for (let index = first; index < last; index++) shown.add(index)
-  // A row being renamed or holding the focus is drawn wherever it is.
-  for (const id of [focusedId, renamingId]) {
+  // A row being renamed, dragged or holding the focus is drawn wherever it is.
+  for (const id of [focusedId, draggedId, renamingId]) {
     if (!id) continue
     const index = rows.findIndex((row) => row.node.id === id)
     if (index !== -1) shown.add(index)
@@ -360,6 +362,8 @@ export function ExplorerTree({ nodes, marks }: { nodes: ExplorerNode[]; marks: T
         const id = (event.target as HTMLElement).dataset?.nodeId
         if (id && id !== focusedId) setFocusedId(id)
       }}
+      onDragStart={(event) => setDraggedId((event.target as HTMLElement).dataset?.nodeId ?? null)}
+      onDragEnd={() => setDraggedId(null)}
     >
       {indexes.map((index) => {
         const { node, depth, path, setSize, posInSet } = rows[index]
