@@ -15,7 +15,7 @@ import {
   rectangularSelection,
   type ViewUpdate,
 } from '@codemirror/view'
-import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react'
+import { forwardRef, memo, useEffect, useImperativeHandle, useRef, useState } from 'react'
 import { attachmentHandlers, attachmentInsertion } from './attachments'
 import { applySnippet, insertAt, togglePrefix, wrapRanges } from './commands'
 import { editingKeymap, urlPasteHandler } from './editing'
@@ -102,7 +102,7 @@ function basicSetup(): Extension {
   ]
 }
 
-export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorProps>(function MarkdownEditor(
+const Editor = forwardRef<MarkdownEditorHandle, MarkdownEditorProps>(function MarkdownEditor(
   {
     value,
     onChange,
@@ -338,3 +338,6 @@ export const MarkdownEditor = forwardRef<MarkdownEditorHandle, MarkdownEditorPro
     </div>
   )
 })
+
+/** A render of the parent that passes the same properties leaves the editor alone. */
+export const MarkdownEditor = memo(Editor)

@@ -281,106 +281,115 @@ const PreviewPane = memo(function PreviewPane({ content, notePath, folderId, sco
   )
 })
 
+interface NoteHeaderProps {
+  note: Note
+  tabId: string
+  mode: EditorMode
+  /** Set for a drawing shown as its source: it has a board to return to. */
+  source: boolean
+  onFormat: (command: FormatCommand) => void
+}
+
+/** The header line; it takes nothing that typing changes, so a keystroke does not render it. */
+const NoteHeader = memo(function NoteHeader({ note, tabId, mode, source, onFormat }: NoteHeaderProps) {
+  const root = useWorkspaceStore((s) => s.vault.root)
+  const livePreview = useWorkspaceStore((s) => s.livePreview)
+  const [renaming, setRenaming] = useState(false)
+  const TypeIcon = TYPE_ICONS[note.type]
+  const noteId = note.id
+  const openBoard = note.type === 'drawing' && source ? () => setTabSource(tabId, false) : undefined
+  return (
+    <header className="note-view__header">
+      <span className="note-view__type" title={text.typeTooltips[note.type]}>
+        <TypeIcon size={15} aria-hidden />
+      </span>
+      <div className="note-view__path-slot">
+        <NotePath note={note} root={root} editing={renaming} setEditing={setRenaming} />
+      </div>
+      <div className="note-view__tools">
+        <SegmentedControl value={mode} options={MODE_OPTIONS} onChange={(next) => setTabMode(tabId, next)} />
+        <FormatMenu disabled={mode === 'preview'} onCommand={onFormat} />
+        {openBoard && (
+          <button type="button" className="note-view__tool" onClick={openBoard}>
+            {text.openAsBoard}
+          </button>
+        )}
+        <IconButton
+          icon={livePreview ? Pilcrow : Sparkles}
+          label={livePreview ? text.toSource : text.toLivePreview}
+          onClick={() => setLivePreview(!livePreview)}
+        />
+        <IconButton
+          icon={Star}
+          label={note.favorite ? text.unfavorite : text.favorite}
+          active={note.favorite}
+          onClick={() => toggleFavorite(noteId)}
+        />
+        <IconButton icon={PanelRight} label={text.properties} onClick={openProperties} />
+        <MoreMenu note={note} onRename={() => setRenaming(true)} onOpenBoard={openBoard} />
+      </div>
+    </header>
+  )
+})
+
+async function attach(files: File[]): Promise<string[]> {
+  return uploadAttachments(files, (file) => uploadFile(file))
+}
+
 export function NoteView({ tab }: TabViewProps) {
   const note = useNote(tab.refId)
   const current = useWorkspaceStore(selectedTab(tab.id)) ?? tab
-  const root = useWorkspaceStore((s) => s.vault.root)
   const livePreview = useWorkspaceStore((s) => s.livePreview)
   const readable = useWorkspaceStore((s) => s.readableLineLength)
   const editor = useRef<MarkdownEditorHandle>(null)
   const [barRect, setBarRect] = useState<DOMRect | null>(null)
-  const [renaming, setRenaming] = useState(false)
   const tabId = tab.id
+  const mode: EditorMode = current.mode ?? 'preview'
 
   useDraftAutosave(tabId, current.draft, current.dirty)
 
+  const noteId = note?.id ?? ''
   const notePath = note?.path ?? ''
+  const folderId = note?.folderId ?? ''
   const scope = useMemo(() => scopeOfPath(notePath, []), [notePath])
   const allNotes = useNotesStore(selectNotes)
   // Derived once per change of the notes, not on every keystroke's render.
   const titles = useMemo(() => scopeTitles(allNotes, scope), [allNotes, scope])
-  // Rendering a long note takes longer than a keystroke, so the preview follows once typing pauses.
-  const previewBody = useSettledValue(current.draft ?? note?.content ?? '', PREVIEW_SETTLE_MS)
+  const body = current.draft ?? note?.content ?? ''
+  // Rendering a long note takes longer than a keystroke, so the preview follows once typing
+  // pauses; without a preview pane there is nothing to follow.
+  const previewBody = useSettledValue(mode === 'edit' ? '' : body, PREVIEW_SETTLE_MS)
+
+  // The editor and the header get the same functions on every render, so typing renders neither
+  // again for a new callback.
+  const onChange = useCallback(
+    (value: string) => {
+      setDraft(tabId, value)
+      if (useWorkspaceStore.getState().saveState !== 'dirty') setSaveState('dirty')
+    },
+    [tabId],
+  )
+  const onSelectionChange = useCallback(
+    (selected: string, from: number, to: number, rect: DOMRect | null) => {
+      if (selected.trim()) {
+        setSelection({ noteId, text: selected, from, to })
+        setBarRect(rect)
+        return
+      }
+      if (useNotesStore.getState().selection) setSelection(null)
+      setBarRect(null)
+    },
+    [noteId],
+  )
+  const hideBar = useCallback(() => setBarRect(null), [])
+  const openLink = useCallback((target: string) => openWikiLink(target, folderId, scope), [folderId, scope])
+  const runFormat = useCallback((command: FormatCommand) => void formatWith(editor.current, command), [])
 
   if (!note || note.trashedAt) return <div className="note-view__trashed">{text.trashed}</div>
 
-  const noteId = note.id
-  const folderId = note.folderId
-  const body = current.draft ?? note.content
-  const mode: EditorMode = current.mode ?? 'preview'
-  const isDrawing = note.type === 'drawing'
-  const TypeIcon = TYPE_ICONS[note.type]
-  const openLink = (target: string) => openWikiLink(target, folderId, scope)
-
-  function onChange(value: string) {
-    setDraft(tabId, value)
-    if (useWorkspaceStore.getState().saveState !== 'dirty') setSaveState('dirty')
-  }
-
-  function onSelectionChange(selected: string, from: number, to: number, rect: DOMRect | null) {
-    if (selected.trim()) {
-      setSelection({ noteId, text: selected, from, to })
-      setBarRect(rect)
-      return
-    }
-    if (useNotesStore.getState().selection) setSelection(null)
-    setBarRect(null)
-  }
-
-  async function attach(files: File[]): Promise<string[]> {
-    return uploadAttachments(files, (file) => uploadFile(file))
-  }
-
-  async function runFormat(command: FormatCommand) {
-    const handle = editor.current
-    if (!handle) return
-    const effect = command.effect
-    if (effect.kind === 'prefix') handle.toggleLinePrefix(effect.prefix)
-    else if (effect.kind === 'wrap') handle.wrapSelection(effect.prefix, effect.suffix, effect.placeholder)
-    else if (effect.kind === 'block') handle.insertBlock(effect.text)
-    else {
-      const files = await pickFiles(UPLOAD_ACCEPT)
-      if (files.length === 0) return
-      const snippets = await attach(files)
-      editor.current?.insertSnippets(snippets)
-    }
-  }
-
-  // Only a drawing shown as its source has a board to return to.
-  const openBoard = isDrawing && current.source ? () => setTabSource(tabId, false) : undefined
-
   return (
     <div className="note-view" data-mode={mode}>
-      <header className="note-view__header">
-        <span className="note-view__type" title={text.typeTooltips[note.type]}>
-          <TypeIcon size={15} aria-hidden />
-        </span>
-        <div className="note-view__path-slot">
-          <NotePath note={note} root={root} editing={renaming} setEditing={setRenaming} />
-        </div>
-        <div className="note-view__tools">
-          <SegmentedControl value={mode} options={MODE_OPTIONS} onChange={(next) => setTabMode(tabId, next)} />
-          <FormatMenu disabled={mode === 'preview'} onCommand={(command) => void runFormat(command)} />
-          {openBoard && (
-            <button type="button" className="note-view__tool" onClick={openBoard}>
-              {text.openAsBoard}
-            </button>
-          )}
-          <IconButton
-            icon={livePreview ? Pilcrow : Sparkles}
-            label={livePreview ? text.toSource : text.toLivePreview}
-            onClick={() => setLivePreview(!livePreview)}
-          />
-          <IconButton
-            icon={Star}
-            label={note.favorite ? text.unfavorite : text.favorite}
-            active={note.favorite}
-            onClick={() => toggleFavorite(noteId)}
-          />
-          <IconButton icon={PanelRight} label={text.properties} onClick={() => openRightPanel('properties')} />
-          <MoreMenu note={note} onRename={() => setRenaming(true)} onOpenBoard={openBoard} />
-        </div>
-      </header>
+      <NoteHeader note={note} tabId={tabId} mode={mode} source={!!current.source} onFormat={runFormat} />
       <div className="note-view__body">
         {mode !== 'preview' && (
           <div className="note-view__editor">
@@ -389,7 +398,7 @@ export function NoteView({ tab }: TabViewProps) {
               value={body}
               onChange={onChange}
               onSelectionChange={onSelectionChange}
-              onScroll={() => setBarRect(null)}
+              onScroll={hideBar}
               onOpenWikiLink={openLink}
               onAttachFiles={attach}
               noteTitles={titles}
@@ -410,4 +419,18 @@ export function NoteView({ tab }: TabViewProps) {
       {barRect && <SelectionBar noteId={noteId} rect={barRect} />}
     </div>
   )
+}
+
+async function formatWith(handle: MarkdownEditorHandle | null, command: FormatCommand): Promise<void> {
+  if (!handle) return
+  const effect = command.effect
+  if (effect.kind === 'prefix') handle.toggleLinePrefix(effect.prefix)
+  else if (effect.kind === 'wrap') handle.wrapSelection(effect.prefix, effect.suffix, effect.placeholder)
+  else if (effect.kind === 'block') handle.insertBlock(effect.text)
+  else {
+    const files = await pickFiles(UPLOAD_ACCEPT)
+    if (files.length === 0) return
+    const snippets = await attach(files)
+    handle.insertSnippets(snippets)
+  }
 }
