@@ -309,7 +309,9 @@ std::string compose_note_text(std::string_view current_text, const json& meta, s
       continue;
     lines += yaml_value_text(incoming[incoming_idx].first) + ": " + yaml_value_text(incoming[incoming_idx].second) + "\n";
   }
-  if (lines.empty())
+  // Without properties the file is the body alone, unless the body itself opens with a fenced
+  // block: read back, that block would be taken for the properties and vanish from the text.
+  if (lines.empty() && !find_block(body))
     return std::string(body);
   std::string text = "---\n";
   text += preamble;

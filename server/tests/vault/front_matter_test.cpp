@@ -69,3 +69,13 @@ TEST(ComposeNoteText, WritesBothPluginSpellingsAsOneKey) {
 TEST(ComposeNoteText, LeavesNoBlockWhenNothingIsLeft) {
   EXPECT_EQ(compose_note_text("---\nfavorite: true\n---\nbody", Json::object(), "body"), "body");
 }
+
+TEST(ComposeNoteText, BodyThatOpensWithAFenceReadsBackWhole) {
+  for (const char* body : {"---\nfoo: 1\n---\nreal\n", "---\r\n- a list\r\n---\r\n", "---\n---\n"}) {
+    std::string text = compose_note_text("", Json::object(), body);
+    auto note = parse_note_text(text);
+    EXPECT_TRUE(note.meta.empty()) << text;
+    EXPECT_EQ(note.body, body);
+  }
+  EXPECT_EQ(compose_note_text("", Json::object(), "--- not a fence\n"), "--- not a fence\n");
+}
