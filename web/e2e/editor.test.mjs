@@ -1,12 +1,11 @@
 // The note editor against the real local service: drafts reach the disk when the tab changes,
 // dropped files become attachments within the size limit, and a missing wiki link clicked in the
 // preview becomes a new note.
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { readdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { eventually, serviceMissing, startService } from './shellHarness.mjs'
+import { eventually, openPage as openShellPage, serviceMissing, setUpBrowserSuite } from './support.mjs'
 
 const missing = serviceMissing()
 if (missing) console.log(`# skipping the editor browser tests: ${missing}`)
@@ -43,28 +42,8 @@ const NOTES = {
 }
 
 describe('the note editor on a real vault', { skip: missing ?? false }, () => {
-  let service
-  let browser
-
-  before(async () => {
-    service = await startService(NOTES)
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
-  })
-
-  after(async () => {
-    await browser?.close()
-    await service?.stop()
-  })
-
-  async function openPage() {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    const page = await context.newPage()
-    const errors = []
-    page.on('pageerror', (error) => errors.push(error))
-    await page.goto(`${service.url}/space`)
-    await page.getByTestId('vault-mode').getByText('本地文件').waitFor()
-    return { context, page, errors }
-  }
+  const suite = setUpBrowserSuite({ files: NOTES })
+  const openPage = () => openShellPage(suite.browser, `${suite.service.url}/space`)
 
   const explorer = (page) => page.getByTestId('explorer')
   const tabs = (page) => page.getByRole('tablist', { name: '标签页' }).getByRole('tab')
@@ -88,7 +67,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     // Straight to another tab, long before the autosave pause.
     await explorer(page).getByRole('treeitem', { name: 'Beta', exact: true }).click()
     const expected = '# Alpha\n\nFirst note.\n## 计划\n- [ ] 买牛奶\n- [ ] 写 [[Beta]]'
-    await eventually(async () => (await service.read('Alpha.md')).includes(expected), { message: 'the typed text on disk' })
+    await eventually(async () => (await suite.service.read('Alpha.md')).includes(expected), { message: 'the typed text on disk' })
     assert.deepEqual(errors, [])
     await context.close()
   })
@@ -100,7 +79,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     await page.keyboard.press('Control+End')
     await page.keyboard.type('\nClosed right away.')
     await tabs(page).filter({ hasText: 'Beta' }).getByRole('button', { name: '关闭标签' }).click()
-    await eventually(async () => (await service.read('Ideas/Beta.md')).includes('Second note.\n\nClosed right away.'), {
+    await eventually(async () => (await suite.service.read('Ideas/Beta.md')).includes('Second note.\n\nClosed right away.'), {
       message: 'the typed text on disk',
     })
     await context.close()
@@ -108,7 +87,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
 
   it('inserts a dropped file as an embed and refuses one over the size limit', async (t) => {
     // A service without the upload endpoint answers 404 to every upload.
-    const probe = await fetch(`${service.url}/api/asset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })
+    const probe = await fetch(`${suite.service.url}/api/asset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' })
     if (probe.status === 404) {
       t.skip('the service has no POST /api/asset yet')
       return
@@ -132,7 +111,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     // The draft reaches the file after the autosave pause and the write-back.
     const text = await eventually(
       async () => {
-        const body = await service.read('Alpha.md')
+        const body = await suite.service.read('Alpha.md')
         return body.includes('small.png]]') ? body : null
       },
       { message: 'the embed on disk' },
@@ -141,7 +120,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     assert.equal(embeds.length, 1, text)
     const stored = embeds[0].slice(3, -2)
     const folder = stored.includes('/') ? stored.slice(0, stored.lastIndexOf('/')) : ''
-    assert.ok((await readdir(join(service.vault, folder))).includes('small.png'), stored)
+    assert.ok((await readdir(join(suite.service.vault, folder))).includes('small.png'), stored)
     await context.close()
   })
 
@@ -151,7 +130,7 @@ describe('the note editor on a real vault', { skip: missing ?? false }, () => {
     await page.locator('.note-view__preview a.wiki-link', { hasText: '不存在的笔记' }).click()
     await tabs(page).filter({ hasText: '不存在的笔记' }).and(page.locator('[aria-selected="true"]')).waitFor()
     await page.getByRole('status').filter({ hasText: '已创建《不存在的笔记》' }).waitFor()
-    await eventually(async () => (await service.read('Ideas/不存在的笔记.md')).includes('# 不存在的笔记'), {
+    await eventually(async () => (await suite.service.read('Ideas/不存在的笔记.md')).includes('# 不存在的笔记'), {
       message: 'the new note on disk',
     })
     await context.close()
