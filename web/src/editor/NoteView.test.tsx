@@ -6,6 +6,7 @@ import { activateTab, closeTab, openTab } from '../app/workspaceOps'
 import { initialWorkspaceState, useWorkspaceStore } from '../app/workspaceStore'
 import { createNote, useNotesStore } from '../vault'
 import { uploadFile } from '../vault/assets'
+import { testFolder } from '../vault/testRecords'
 import { NoteView } from './NoteView'
 import { copyWikiLink, openWikiLink, uploadAttachments } from './noteViewOps'
 
@@ -27,10 +28,7 @@ beforeEach(() => {
       versions: [],
       selection: null,
       lastSavedAt: null,
-      folders: [
-        { id: 'inbox', name: 'Inbox', parentId: null, order: 0, collapsed: false, kind: 'inbox' },
-        { id: 'k', name: 'Knowledge', parentId: null, order: 1, collapsed: false },
-      ],
+      folders: [testFolder('inbox', 'Inbox', null, { kind: 'inbox' }), testFolder('k', 'Knowledge', null, { order: 1 })],
     },
     true,
   )

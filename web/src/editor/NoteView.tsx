@@ -255,16 +255,15 @@ function MoreMenu({ note, onRename, onOpenBoard }: MoreMenuProps) {
 interface PreviewPaneProps {
   content: string
   notePath: string
-  folderId: string
   scope: NoteScope
   notes: readonly Note[]
+  openLink: (target: string) => void
 }
 
 const openProperties = () => openRightPanel('properties')
 
 /** The rendered note and its excerpt; renders again only when one of its inputs changes, never per keystroke. */
-const PreviewPane = memo(function PreviewPane({ content, notePath, folderId, scope, notes }: PreviewPaneProps) {
-  const openLink = useCallback((target: string) => openWikiLink(target, folderId, scope), [folderId, scope])
+const PreviewPane = memo(function PreviewPane({ content, notePath, scope, notes, openLink }: PreviewPaneProps) {
   const linkExists = useCallback((target: string) => !!resolveWikiLink(notes, target, scope), [notes, scope])
   return (
     <>
@@ -411,7 +410,7 @@ export function NoteView({ tab }: TabViewProps) {
         {mode !== 'edit' && (
           <div className="note-view__preview">
             <div className="note-view__preview-inner">
-              <PreviewPane content={previewBody} notePath={note.path} folderId={folderId} scope={scope} notes={allNotes} />
+              <PreviewPane content={previewBody} notePath={note.path} scope={scope} notes={allNotes} openLink={openLink} />
             </div>
           </div>
         )}

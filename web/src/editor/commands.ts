@@ -1,5 +1,5 @@
 // The `/` commands and the formatting commands, as data, and the edits they make.
-import { EditorSelection, type ChangeSpec, type EditorState, type TransactionSpec } from '@codemirror/state'
+import { EditorSelection, type ChangeSpec, type EditorState, type SelectionRange, type TransactionSpec } from '@codemirror/state'
 import { text } from './text'
 
 export interface SlashCommand {
@@ -57,27 +57,19 @@ export function wrapRanges(
   placeholder: string,
   mainOnly: boolean,
 ): TransactionSpec {
-  if (mainOnly) {
-    const range = state.selection.main
+  const wrap = (range: SelectionRange) => {
     const inner = range.empty ? placeholder : state.sliceDoc(range.from, range.to)
     const start = range.from + prefix.length
     return {
       changes: { from: range.from, to: range.to, insert: prefix + inner + suffix },
-      selection: EditorSelection.single(start, start + inner.length),
-      scrollIntoView: true,
+      range: EditorSelection.range(start, start + inner.length),
     }
   }
-  return {
-    ...state.changeByRange((range) => {
-      const inner = range.empty ? placeholder : state.sliceDoc(range.from, range.to)
-      const start = range.from + prefix.length
-      return {
-        changes: { from: range.from, to: range.to, insert: prefix + inner + suffix },
-        range: EditorSelection.range(start, start + inner.length),
-      }
-    }),
-    scrollIntoView: true,
+  if (mainOnly) {
+    const { changes, range } = wrap(state.selection.main)
+    return { changes, selection: EditorSelection.create([range]), scrollIntoView: true }
   }
+  return { ...state.changeByRange(wrap), scrollIntoView: true }
 }
 
 /** Toggles the prefix on every line the main selection touches, in one change. */
