@@ -22,6 +22,7 @@ const tricky = [
   '> 引用\n\n> 另一段引用\n\n正文\n\n---\n\n***\n\n* 列表\n\n*强调*',
   '标题\n===\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n\n\n- [x] 完成\n\n\t缩进',
   '\n\n开头的空行\r\n\r\nCRLF 段落\r\n',
+  '```html\n<!-- 代码里的注释\n\n<script>\n```\n\n正文',
 ]
 
 describe('splitBlocks', () => {

@@ -5,20 +5,20 @@
 // list item: such a line closes every open list item, block quote and paragraph, so nothing before
 // it can reach past it. Lines inside a fenced block are never cut. Constructs that reach across the
 // whole text (link and footnote definitions) or across blank lines (raw HTML blocks such as
-// comments) make the text one block.
+// comments, outside fenced blocks) make the text one block.
 
 const FENCE_OPEN = /^ {0,3}(?:(`{3,})[^`]*|(~{3,}).*)$/
 const FENCE_CLOSE = /^ {0,3}(`{3,}|~{3,})[ \t\r]*$/
 const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t\r]|$)/
 // Definitions apply to the whole text; every one has "]:" in it, so that is enough to look for.
 const DEFINITION = ']:'
-const HTML_ACROSS_BLANKS = /^ {0,3}<(?:script|pre|style|textarea|!--|\?|![a-z]|!\[CDATA\[)/im
+const HTML_ACROSS_BLANKS = /^ {0,3}<(?:script|pre|style|textarea|!--|\?|![a-z]|!\[CDATA\[)/i
 
 const isBlank = (line: string) => /^[ \t\r]*$/.test(line)
 
 /** The blocks, in order, joined by nothing; null when the text must be parsed as a whole. */
 export function splitBlocks(source: string): string[] | null {
-  if (source.includes(DEFINITION) || HTML_ACROSS_BLANKS.test(source)) return null
+  if (source.includes(DEFINITION)) return null
   const lines = source.split('\n')
   const blocks: string[] = []
   let start = 0
@@ -41,6 +41,8 @@ export function splitBlocks(source: string): string[] | null {
       blocks.push(lines.slice(start, i).join('\n') + '\n')
       start = i
     }
+    // Inside a fenced block such a line is only code.
+    if (HTML_ACROSS_BLANKS.test(line)) return null
     afterBlank = false
     hasContent = true
     const open = FENCE_OPEN.exec(line)
