@@ -26,12 +26,13 @@ using common::ErrorCode;
 using common::Result;
 using Json = nlohmann::ordered_json;
 using vault::DotEntries;
+using vault::is_in_trash;
+using vault::kTrashFolder;
 using vault::last_segment;
 using vault::walk_files;
 
 namespace {
 
-constexpr std::string_view kTrashFolder = "_trash";
 // Inside each batch: where the batch came from. A dot file, so the listing and the watcher skip it.
 constexpr std::string_view kBatchRecord = ".batch.json";
 
@@ -45,11 +46,6 @@ bool is_valid_batch_id(std::string_view id) {
   return std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
   });
-}
-
-bool is_in_trash(std::string_view path) {
-  return path == kTrashFolder || (path.size() > kTrashFolder.size() && path.substr(0, kTrashFolder.size()) == kTrashFolder &&
-                                  path[kTrashFolder.size()] == '/');
 }
 
 std::string iso_now() {

@@ -120,6 +120,11 @@ std::string title_from_path(std::string_view path) {
   return std::string(name.substr(0, name.size() - extension.size()));
 }
 
+bool is_in_trash(std::string_view path) {
+  return path.substr(0, kTrashFolder.size()) == kTrashFolder &&
+         (path.size() == kTrashFolder.size() || path[kTrashFolder.size()] == '/');
+}
+
 std::string_view last_segment(std::string_view path) {
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

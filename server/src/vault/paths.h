@@ -29,6 +29,12 @@ std::string_view note_extension(std::string_view path);
 /// Last segment without its note extension.
 std::string title_from_path(std::string_view path);
 
+/// The folder of the vault's trash: batches lie in `_trash/{batch}/{original path}`.
+inline constexpr std::string_view kTrashFolder = "_trash";
+
+/// True for `_trash` itself and everything below it.
+bool is_in_trash(std::string_view path);
+
 /// Last segment of a `/`-separated path.
 std::string_view last_segment(std::string_view path);
 

@@ -64,13 +64,6 @@ bool is_trash_path(std::string_view path) {
   return path.substr(0, kTrash.size()) == kTrash && path.find('/', kTrash.size()) != std::string_view::npos;
 }
 
-// `_trash` and the folders inside it: where batches lie, not folders of the user's tree. Their
-// notes are listed (under the client's inbox); the folders themselves are not.
-bool is_trash_folder(std::string_view folder) {
-  constexpr std::string_view kTrash = "_trash";
-  return folder.substr(0, kTrash.size()) == kTrash && (folder.size() == kTrash.size() || folder[kTrash.size()] == '/');
-}
-
 std::string record_json(const std::string& id, const std::string& path, NoteText note, std::int64_t modified_ms) {
   Json record;
   record["id"] = id;
@@ -264,7 +257,8 @@ std::string Vault::listing_json() const {
   body += "],\"folders\":[";
   first = true;
   for (auto& folder : m_folders) {
-    if (is_trash_folder(folder))
+    // The trash's batch folders are no folders of the user's tree; their notes are listed.
+    if (is_in_trash(folder))
       continue;
     if (!first)
       body.push_back(',');
