@@ -339,6 +339,13 @@ describe('the article reader on a real vault', { skip: missing ?? false }, () =>
         assert.equal(seeked.caption, '演示视频')
         assert.ok(seeked.at >= 0.9, JSON.stringify(seeked))
 
+        // Text selected in the article brings up the editor's selection bar (which holds no
+        // actions yet and so stays out of sight); scrolling takes it away.
+        await page.locator('.article-reader .note-body p').first().dblclick({ position: { x: 12, y: 10 } })
+        await page.waitForSelector(`.md-selection-bar[data-note="${articleId}"]`, { state: 'attached' })
+        await page.evaluate(() => document.querySelector('.article-reader').scrollBy(0, 40))
+        await page.waitForSelector('.md-selection-bar', { state: 'detached' })
+
         if (SCREENS) {
           mkdirSync(SCREENS, { recursive: true })
           await page.evaluate(() => document.querySelector('.article-reader').scrollTo(0, 0))
