@@ -28,7 +28,10 @@ describe('names', () => {
     ['tab\tand\nnewline', 'tab and newline'],
     ['///', ''],
     [' .. ', ''],
-    ['...', '...'],
+    ['...', ''],
+    ['.hidden plan', 'hidden plan'],
+    ['. . notes', 'notes'],
+    ['v1.2 draft.', 'v1.2 draft.'],
   ])('cleanName(%j) = %j', (raw, clean) => {
     expect(cleanName(raw)).toBe(clean)
   })

@@ -61,7 +61,8 @@ export function cleanName(name: string): string {
     .replace(/[\\/:*?"<>|]/g, ' ')
     .replace(/\s+/g, ' ')
     .trim()
-  return clean === '.' || clean === '..' ? '' : clean
+  // A name with a leading dot would be a hidden file or folder on disk, which the vault leaves out.
+  return clean.replace(/^[.\s]+/, '')
 }
 
 function firstFree(base: string, taken: Set<string>): string {
