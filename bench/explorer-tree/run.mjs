@@ -51,7 +51,10 @@ try {
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
     const t0 = performance.now()
     pane.scrollTop = pane.scrollHeight
-    while (![...tree.querySelectorAll('[role="treeitem"]')].some((r) => r.style.top === lastTop)) await frame()
+    while (![...tree.querySelectorAll('[role="treeitem"]')].some((r) => r.style.top === lastTop)) {
+      if (performance.now() - t0 > 10000) return Number.NaN
+      await frame()
+    }
     const ms = performance.now() - t0
     pane.scrollTop = 0
     while (!tree.querySelector('[role="treeitem"][style*="top: 0px"]')) await frame()
