@@ -32,6 +32,8 @@ let root: Root | null = null
 let view: EditorView | null = null
 let keyAt: number | null = null
 let samples: number[] = []
+/** Whether a sample of the bare editor ends one task later, as the note view rows do. */
+let hop = false
 
 // A key press starts a sample; it ends once the edit it caused has been applied and measured.
 window.addEventListener('keydown', (event) => (keyAt = event.timeStamp), true)
@@ -43,12 +45,20 @@ function onChange() {
   // The measure phase normally runs in the next frame; run it now so its cost is counted.
   queueMicrotask(() => {
     ;(view as unknown as { measure: () => void }).measure()
-    samples.push(performance.now() - started)
+    endSample(started)
   })
 }
 
+function endSample(started: number) {
+  if (!hop) return void samples.push(performance.now() - started)
+  const channel = new MessageChannel()
+  channel.port1.onmessage = () => samples.push(performance.now() - started)
+  channel.port2.postMessage(null)
+}
+
 /** Mounts the editor on the big note with the cursor at the end of the given line. */
-function prepare(livePreview: boolean, lineNumber: number | 'end', code = true): Promise<void> {
+function prepare(livePreview: boolean, lineNumber: number | 'end', code = true, oneTaskLater = false): Promise<void> {
+  hop = oneTaskLater
   root?.unmount()
   unsubscribe?.()
   unsubscribe = null
@@ -66,6 +76,7 @@ function prepare(livePreview: boolean, lineNumber: number | 'end', code = true):
 
 /** The note view itself on the big note: drafts, stores and React's render are in the figure. */
 async function prepareNoteView(lineNumber: number, mode: 'edit' | 'split' = 'edit'): Promise<void> {
+  hop = false
   root?.unmount()
   useWorkspaceStore.setState(initialWorkspaceState(), true)
   const id = createNote({ title: 'Big', content: bigNote() })

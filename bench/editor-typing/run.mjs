@@ -70,6 +70,13 @@ try {
     await page.waitForTimeout(100)
     figures.push(await page.evaluate((l) => window.bench.collect(l), `${livePreview ? 'live preview' : 'source'}: end, no code blocks`))
   }
+  // The bare editor timed like the note view rows, so the two can be told apart.
+  if (!only) {
+    await page.evaluate(() => window.bench.prepare(true, 5_000, true, true))
+    await page.keyboard.type(typed, { delay: 25 })
+    await page.waitForTimeout(100)
+    figures.push(await page.evaluate((l) => window.bench.collect(l), 'live preview: middle, one task later'))
+  }
   await page.evaluate(() => window.bench.prepareNoteView(5_000))
   const cdp = profiling ? await page.context().newCDPSession(page) : null
   if (cdp) {
