@@ -88,6 +88,32 @@ describe('the clip dialog', () => {
     expect(screen.getByRole('button', { name: '重新剪藏 3 个网址' })).toBeInTheDocument()
   })
 
+  it('stops on request, marks what was left stopped, and continues it later', async () => {
+    replies['https://b.com/ false'] = clipped('n2', 'B 文章')
+    let slow = true
+    const answer = vi.mocked(fetch).getMockImplementation()!
+    vi.mocked(fetch).mockImplementation(async (url, init) => {
+      if (slow && JSON.parse(String(init!.body)).url === 'https://a.com/') {
+        return new Promise((_, reject) => init!.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))))
+      }
+      return answer(url, init)
+    })
+    openWith('a.com b.com')
+    start()
+    await screen.findByText('抓取中 0/2…')
+    expect(screen.getByText('顺序抓取中，关闭对话框会停止剩余任务…')).toBeInTheDocument()
+    fireEvent.click(screen.getByRole('button', { name: '停止' }))
+    await screen.findByRole('button', { name: '继续剩余（2）' })
+    expect(screen.getAllByText('已停止')).toHaveLength(2)
+    expect(toastTitles()).toEqual([])
+    slow = false
+    replies['https://a.com/ false'] = clipped('n1', 'A 文章')
+    fireEvent.click(screen.getByRole('button', { name: '继续剩余（2）' }))
+    await waitFor(() => expect(useUiStore.getState().clipDialogOpen).toBe(false))
+    expect(toastTitles()).toEqual(['剪藏完成|2 篇已剪藏'])
+    expect(useWorkspaceStore.getState().activeTabId).toBe('reader:n1')
+  })
+
   it('opens the note and closes when every address was clipped', async () => {
     replies['https://a.com/ false'] = clipped('n1', 'A 文章')
     openWith('a.com')
