@@ -257,7 +257,6 @@ const Editor = forwardRef<MarkdownEditorHandle, MarkdownEditorProps>(function Ma
     viewRef.current = view
     const scroll = () => props.current.onScroll?.()
     view.scrollDOM.addEventListener('scroll', scroll, { passive: true })
-    if (autoFocus) view.focus()
     return () => {
       view.scrollDOM.removeEventListener('scroll', scroll)
       if (blurTimer.current) clearTimeout(blurTimer.current)
@@ -278,6 +277,11 @@ const Editor = forwardRef<MarkdownEditorHandle, MarkdownEditorProps>(function Ma
     })
     emitted.current = value
   }, [value])
+
+  // On mount, and when the editor becomes the only pane of a view that keeps it mounted.
+  useEffect(() => {
+    if (autoFocus) viewRef.current?.focus()
+  }, [autoFocus])
 
   useEffect(() => {
     viewRef.current?.dispatch({
