@@ -217,8 +217,10 @@ serve(healthy)`) })
   })
 
   test('a second launch while the first is still starting is absorbed without effect', async () => {
+    // The service becomes healthy only when the test says so, however slow the machine is.
     const pkg = makePackage({ service: fakeService(`console.log('warming up')
-setTimeout(() => serve(healthy), 2500)`) })
+const go = process.env.TEST_PID_FILE.replace(/service-pids$/, 'go')
+const wait = setInterval(() => { if (fs.existsSync(go)) { clearInterval(wait); serve(healthy) } }, 50)`) })
     try {
       const host = startHost(pkg)
       await waitFor(() => host.stdout().includes('warming up'), 10000, 'the service to start')
@@ -226,6 +228,7 @@ setTimeout(() => serve(healthy), 2500)`) })
       const secondExit = await second.exited
       assert.deepEqual([secondExit.code, second.stdout(), second.stderr()], [0, '', ''])
       assert.deepEqual(windowTitles(host.child.pid), [], 'still starting')
+      fs.writeFileSync(path.join(pkg.dir, 'go'), '')
       await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
       assert.equal(servicePids(pkg).length, 1)
       host.child.kill('SIGTERM')
