@@ -203,7 +203,8 @@ describe('permanent deletion', () => {
     runConfirm()
     await settle()
     expect(useNotesStore.getState().notes.map((n) => n.id)).toEqual(['n2'])
-    expect(calls).toEqual(['flush', 'suspend', 'DELETE /api/trash', 'reconnect', 'GET /api/trash'])
+    // The second flush is the hold's own: whatever changed meanwhile is written before the pause.
+    expect(calls).toEqual(['flush', 'flush', 'suspend', 'DELETE /api/trash', 'reconnect', 'GET /api/trash'])
   })
 
   it('a failed emptying still refreshes the list', async () => {

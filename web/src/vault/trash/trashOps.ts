@@ -39,6 +39,8 @@ async function held<T>(hold: 'flush' | 'suspend', call: () => Promise<T>): Promi
     flushDirtyDrafts()
     await flushVault()
   } else {
+    // Changes still waiting for write-back go out first: the reload afterwards replaces the store.
+    await flushVault()
     suspendVault()
   }
   try {
