@@ -103,6 +103,15 @@ describe('the entry list', () => {
 })
 
 describe('keys and pointer', () => {
+  it('takes the focus as it opens, so keys typed at once reach the query and not the editor', () => {
+    const editor = document.createElement('textarea')
+    document.body.append(editor)
+    editor.focus()
+    const input = show()
+    expect(document.activeElement).toBe(input)
+    editor.remove()
+  })
+
   it('wraps the highlight both ways and resets it when typing', () => {
     const input = show('打开')
     expect(listing()).toEqual(['# 导航', '*打开设置'])

@@ -1,5 +1,5 @@
 import { Search } from 'lucide-react'
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react'
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react'
 import { createPortal } from 'react-dom'
 import { useNotes } from '../../vault'
 import { closePalette, setPaletteQuery } from '../uiOps'
@@ -27,6 +27,10 @@ function PalettePanel() {
   const [highlight, setHighlight] = useState(0)
   const inputRef = useRef<HTMLInputElement>(null)
   const listRef = useRef<HTMLDivElement>(null)
+
+  // Focus at once, so keys typed right after the shortcut land in the query and not in the
+  // editor below; the later focus takes it back from whatever handled the opening key.
+  useLayoutEffect(() => inputRef.current?.focus(), [])
 
   useEffect(() => {
     const timer = setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS)
