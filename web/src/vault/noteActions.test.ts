@@ -103,6 +103,18 @@ describe('trash and restore', () => {
     expect(noteOf(id).trashedAt).toBeUndefined()
     expect(lastToast()).toMatchObject({ title: '已从回收站恢复', tone: 'success' })
   })
+
+  test('an unsaved draft of the note goes into the trash with it and comes back on restore', () => {
+    const id = createNote({ title: '计划', content: '# 计划\n' })
+    openNote(id)
+    setDraft(`note:${id}`, '# 计划\n\n还没保存的一行')
+    trashNote(id)
+    runConfirm()
+    expect(noteOf(id)).toMatchObject({ content: '# 计划\n\n还没保存的一行' })
+    expect(noteOf(id).trashedAt).toBeTruthy()
+    restoreFromTrash(id)
+    expect(noteOf(id).content).toBe('# 计划\n\n还没保存的一行')
+  })
 })
 
 test('a note that vanished while the dialog was open is reported, not trashed', () => {

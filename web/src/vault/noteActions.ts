@@ -1,4 +1,5 @@
 // What the views call: store operations plus the tabs, confirmations and toasts around them.
+import { saveTabDraft } from '../app/saveTabDraft'
 import { askConfirm, toast } from '../app/uiOps'
 import { clearDraft, closeTab, openTab, setSaveState, setTabMode } from '../app/workspaceOps'
 import { useWorkspaceStore, type EditorMode } from '../app/workspaceStore'
@@ -97,6 +98,8 @@ export function trashNote(id: string): void {
         return
       }
       const title = current.title
+      // What was typed goes along into the trash, so restoring brings it back.
+      for (const tab of useWorkspaceStore.getState().tabs) if (tab.refId === id) saveTabDraft(tab.id)
       deleteNote(id)
       closeTabsOf(id)
       toast({ title: text.trashed, description: text.quotedTitle(title) })
