@@ -21,6 +21,7 @@ import {
   reconnectVault,
   startVaultConnection,
   suspendVault,
+  UNLOAD_LEFTOVERS_KEY,
   VaultConnection,
   WRITE_BACK_DELAY_MS,
 } from './vaultConnection'
@@ -198,6 +199,40 @@ describe('write-back', () => {
     const sent = service.requests.filter((r) => r.method === 'PUT')
     expect(sent.map((r) => [r.body?.content, r.init.keepalive])).toEqual([['typed just before closing', true]])
     expect(sent[0].body?.baseMtimeMs).toBe(diskTime)
+  })
+
+  describe('a text too large to send as the page goes away', () => {
+    const big = '很长的正文。'.repeat(12_000)
+
+    async function closeWithBigEdit(): Promise<void> {
+      const first = await connect()
+      updateContent('n1', big)
+      window.dispatchEvent(new Event('pagehide'))
+      expect(service.requests.filter((r) => r.method === 'PUT')).toEqual([])
+      first.stop()
+      // The next start begins from the disk's listing.
+      useNotesStore.setState(initialNotesState(), true)
+    }
+
+    it('is written on the next start when the file did not change meanwhile', async () => {
+      await closeWithBigEdit()
+      await connect()
+      await afterWriteBack()
+      expect(service.puts().map((p) => [p.id, p.content])).toEqual([['n1', big]])
+      expect(toasts()).toEqual([])
+      expect(localStorage.getItem(UNLOAD_LEFTOVERS_KEY)).toBeNull()
+    })
+
+    it('becomes a version when the file changed meanwhile, and the disk keeps its text', async () => {
+      await closeWithBigEdit()
+      diskEdit('n1', { content: '# Alpha 外部改过' })
+      await connect()
+      await afterWriteBack()
+      expect(note('n1').content).toBe('# Alpha 外部改过')
+      expect(useNotesStore.getState().versions.map((v) => [v.noteId, v.content])).toEqual([['n1', big]])
+      expect(service.puts().filter((p) => p.content === big)).toEqual([])
+      expect(toasts()).toEqual([{ title: '文件已在外部修改', description: '《Alpha》已采用磁盘上的最新版本', tone: 'error' }])
+    })
   })
 
   it('renames with one PUT of the same id and adopts the path the service answers', async () => {

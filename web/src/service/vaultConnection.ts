@@ -42,6 +42,15 @@ export const FLUSH_POLL_MS = 20
 export const EVENTS_URL = '/api/events'
 // Browsers let requests outlive their page only up to 64 KiB of bodies in all.
 const UNLOAD_BODY_BYTES = 60_000
+// Texts too large for those requests wait here for the next start of the same vault.
+export const UNLOAD_LEFTOVERS_KEY = 'tolvaren.unloadLeftovers'
+
+interface UnloadLeftover {
+  root: string
+  id: string
+  content: string
+  baseMtimeMs: number
+}
 
 type WarningKind = 'conflict' | 'disk'
 
@@ -193,6 +202,7 @@ export class VaultConnection {
     pruneTabs([...listing.files.map((f) => f.id), ...orphans.map((o) => o.note.id)])
     const notes = new Map(useNotesStore.getState().notes.map((n) => [n.id, n]))
     for (const file of listing.files) this.baselines.set(file.id, baselineFromFile(file, notes.get(file.id)))
+    this.takeBackLeftovers(root, listing.files)
     this.loadedRoot = root
     setVault({ mode: 'vault', root: this.loadedRoot, message: undefined })
     bumpAssets()
@@ -368,17 +378,57 @@ export class VaultConnection {
     const attempt = this.attempt
     const encoder = new TextEncoder()
     let budget = UNLOAD_BODY_BYTES
+    const leftovers: UnloadLeftover[] = []
     for (const note of useNotesStore.getState().notes) {
       const baseline = this.baselines.get(note.id)
       if (inSync(note, baseline)) continue
       const body = this.putBody(note, baseline)
       const bytes = encoder.encode(JSON.stringify(body)).length
-      if (bytes > budget) continue
+      if (bytes > budget) {
+        if (this.loadedRoot !== undefined && baseline?.mtimeMs !== undefined && !note.trashedAt)
+          leftovers.push({ root: this.loadedRoot, id: note.id, content: note.content, baseMtimeMs: baseline.mtimeMs })
+        continue
+      }
       budget -= bytes
       const print = fingerprint(note)
       void requestJson<unknown>('/api/note', { method: 'PUT', body, keepalive: true }).then((outcome) => {
         if (outcome.ok && this.isAttempt(attempt)) this.adoptWrite(note, print, baseline, outcome.value)
       })
+    }
+    try {
+      if (leftovers.length > 0) localStorage.setItem(UNLOAD_LEFTOVERS_KEY, JSON.stringify(leftovers))
+    } catch {
+      // No room left in the browser's storage: nothing more can be kept.
+    }
+  }
+
+  /**
+   * Puts back the texts the last unload could not send. A file unchanged since then gets the text
+   * by the next pass; a file changed meanwhile keeps the disk's text, and the lost one becomes a
+   * version, as in a conflict.
+   */
+  private takeBackLeftovers(root: string, files: ReadonlyArray<{ id: string; content: string; mtimeMs?: number }>): void {
+    let stored: unknown
+    try {
+      const raw = localStorage.getItem(UNLOAD_LEFTOVERS_KEY)
+      if (raw === null) return
+      localStorage.removeItem(UNLOAD_LEFTOVERS_KEY)
+      stored = JSON.parse(raw)
+    } catch {
+      return
+    }
+    if (!Array.isArray(stored)) return
+    const byId = new Map(files.map((f) => [f.id, f]))
+    for (const item of stored as unknown[]) {
+      if (!isObject(item) || item.root !== root || typeof item.id !== 'string' || typeof item.content !== 'string') continue
+      const file = byId.get(item.id)
+      if (!file || file.content === item.content) continue
+      updateContent(item.id, item.content)
+      if (file.mtimeMs === item.baseMtimeMs) continue
+      addVersion(item.id, 'user', text.conflictSnapshot)
+      applyVaultContent(item.id, file.content)
+      const note = findNote(item.id)
+      if (note) this.warnOnce('conflict', note, text.conflictTitle, text.conflictDescription(note.title))
     }
   }
 
