@@ -41,7 +41,10 @@ export function NoteRoute({ asReader }: { asReader: boolean }) {
       }
       openNote(noteId, { asReader })
     }
-    if (useNotesStore.getState().notes.some((n) => n.id === noteId && !n.trashedAt)) return settle()
+    if (useNotesStore.getState().notes.some((n) => n.id === noteId && !n.trashedAt)) {
+      settle()
+      return
+    }
     // A deep link can name a note of the vault that is still loading: decide once it has loaded.
     let superseded = false
     waitingForVault += 1
