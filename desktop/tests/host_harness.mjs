@@ -119,10 +119,22 @@ export function clickWindow(id) {
   execFileSync(process.env.TOLVAREN_X_WINDOW, ['click', id])
 }
 
+// Listing the root's children names each one; a window that goes away meanwhile fails the whole
+// listing with BadWindow, so ask again.
+function rootChildren(options) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return execFileSync('xwininfo', ['-root', '-children'], options)
+    } catch (error) {
+      if (attempt === 5) throw error
+    }
+  }
+}
+
 /** The shown top-level windows of process `pid`, as { id, title }. */
 export function shownWindows(pid) {
   const quiet = { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }
-  const tree = execFileSync('xwininfo', ['-root', '-children'], quiet)
+  const tree = rootChildren(quiet)
   const titles = []
   for (const match of tree.matchAll(/^\s+(0x[0-9a-f]+) "(.*)":/gm)) {
     let owner = ''
