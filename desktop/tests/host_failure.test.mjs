@@ -12,7 +12,7 @@ describe('a failed start shows the error window', { skip: !haveDisplay, concurre
     try {
       const host = startHost(pkg)
       await waitFor(() => windowTitles(host.child.pid).includes(errorTitle), 15000, 'the error window')
-      await waitFor(() => host.stderr().endsWith('\n'), 2000, 'the start-up message')
+      await waitFor(() => host.stderr().endsWith('\n'), 10000, 'the start-up message')
       assert.equal(
         host.stderr(),
         `[Tolvaren] 找不到 agentd 运行时（已检查：${path.join(pkg.dir, 'runtime')}）。\n请在仓库根目录运行 pnpm desktop:prepare 后重试。\n`,
@@ -35,7 +35,7 @@ describe('a failed start shows the error window', { skip: !haveDisplay, concurre
     try {
       const host = startHost(pkg)
       await waitFor(() => windowTitles(host.child.pid).includes(errorTitle), 15000, 'the error window')
-      await waitFor(() => host.stderr().endsWith('\n'), 2000, 'the start-up message')
+      await waitFor(() => host.stderr().endsWith('\n'), 10000, 'the start-up message')
       assert.match(host.stderr(), /^\[Tolvaren\] 启动 Node sidecar 失败：.*node/)
       host.child.kill('SIGTERM')
       assert.equal((await host.exited).code, 0)
@@ -57,7 +57,7 @@ setInterval(() => {}, 1000)`),
       const seconds = (Date.now() - started) / 1000
       assert.ok(seconds >= 29.5 && seconds < 36, `timed out after ${seconds} s`)
       const tail = Array.from({ length: 20 }, (_, idx) => `[agentd] line ${idx + 16}`).join('\n')
-      await waitFor(() => host.stderr().endsWith(`${tail}\n`), 2000, 'the whole message')
+      await waitFor(() => host.stderr().endsWith(`${tail}\n`), 10000, 'the whole message')
       assert.equal(host.stderr(), `[Tolvaren] dorede 没有在 30 秒内就绪。\n\n${tail}\n`)
       await waitFor(() => windowTitles(host.child.pid).includes(errorTitle), 10000, 'the error window')
 

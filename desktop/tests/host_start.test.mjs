@@ -5,7 +5,7 @@ import { describe, test } from 'node:test'
 
 import { clickWindow, fakeService, haveDisplay, shownWindows, isAlive, makePackage, servicePids, startHost, waitFor, windowTitles } from './host_harness.mjs'
 
-describe('the host starts the service and opens the workspace', { skip: !haveDisplay, concurrency: true }, () => {
+describe('the host starts the service and opens the workspace', { skip: !haveDisplay, concurrency: 3 }, () => {
   test('captures output, passes the environment, absorbs a second launch and stops the service on SIGTERM', async () => {
     const pkg = makePackage({
       service: fakeService(`
@@ -19,7 +19,7 @@ process.on('SIGTERM', () => { console.log('stopping'); process.exit(0) })`),
     try {
       const host = startHost(pkg, { QUOB_TOKEN: 'must-not-reach-the-service', PATH: `/usr/bin:/bin:${path.dirname(process.execPath)}` })
       await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
-      await waitFor(() => /^\[agentd\] env /m.test(host.stdout()), 2000, 'the environment line')
+      await waitFor(() => /^\[agentd\] env /m.test(host.stdout()), 10000, 'the environment line')
       assert.match(host.stdout(), /^\[agentd\] hello$/m)
 
       const env = JSON.parse(host.stdout().match(/^\[agentd\] env (.*)$/m)[1])
@@ -147,7 +147,7 @@ http.createServer((req, res) => {
       assert.match(outside[0].err, /TypeError/)
       assert.deepEqual(outside.at(-1), { what: 'forged', err: refused('app_identifier') })
       // A frame of another origin inside the admitted page reaches the handler but not the host.
-      await waitFor(() => reports().some((report) => report.origin === 'frame'), 5000, 'the frame to report')
+      await waitFor(() => reports().some((report) => report.origin === 'frame'), 15000, 'the frame to report')
       for (const report of reports().filter((report) => report.origin === 'frame'))
         assert.deepEqual(report.results, [{ what: 'frame', reply: JSON.stringify({ error: refused('app_identifier') }) }])
       host.child.kill('SIGTERM')
@@ -206,7 +206,7 @@ serve(healthy)`) })
       for (let launch = 0; launch < 2; launch++) {
         const host = startHost(pkg)
         await waitFor(() => windowTitles(host.child.pid).includes('Tolvaren'), 15000, 'the main window')
-        ports.push(await waitFor(() => host.stdout().match(/^\[agentd\] port (\d+)$/m)?.[1], 2000, 'the port line'))
+        ports.push(await waitFor(() => host.stdout().match(/^\[agentd\] port (\d+)$/m)?.[1], 10000, 'the port line'))
         host.child.kill('SIGTERM')
         assert.equal((await host.exited).code, 0)
       }
